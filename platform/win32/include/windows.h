@@ -1,0 +1,4 @@
+// The subset of the Windows API that the system's code calls, implemented on POSIX.
+#pragma once
+
+#include "win32/types.h"
