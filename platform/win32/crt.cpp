@@ -1,0 +1,12 @@
+#include "win32/crt.h"
+
+#include "win32/path.h"
+
+namespace win32 {
+
+std::FILE* fopen(const char* path, const char* mode)
+{
+    return std::fopen(ToPosixPath(path).c_str(), mode);
+}
+
+}  // namespace win32

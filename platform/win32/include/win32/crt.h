@@ -1,0 +1,10 @@
+// The run-time library's file functions, taking paths in Windows form.
+#pragma once
+
+#include <cstdio>
+
+namespace win32 {
+
+std::FILE* fopen(const char* path, const char* mode);
+
+}  // namespace win32
