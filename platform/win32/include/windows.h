@@ -2,3 +2,5 @@
 #pragma once
 
 #include "win32/types.h"
+#include "win32/module.h"
+#include "win32/profile.h"
