@@ -2,7 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
-#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
@@ -103,8 +103,9 @@ void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon) 
   message->copy_label(text.c_str());
   message->labelfont(font);
   message->labelsize(size);
-  auto* ok = new Fl_Return_Button((width - kButtonWidth) / 2, height - kMargin - kButtonHeight,
-                                  kButtonWidth, kButtonHeight, "OK");
+  auto* ok = new Fl_Button((width - kButtonWidth) / 2, height - kMargin - kButtonHeight,
+                           kButtonWidth, kButtonHeight, "OK");
+  ok->shortcut(FL_Enter);
   ok->labelfont(font);
   ok->labelsize(size);
   ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
