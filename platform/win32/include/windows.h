@@ -4,3 +4,7 @@
 #include "win32/types.h"
 #include "win32/module.h"
 #include "win32/profile.h"
+#include "win32/error.h"
+#include "win32/library.h"
+#include "win32/mutex.h"
+#include "win32/user.h"
