@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "cksum.h"
+#include "scratch_dir.h"
 #include "win32/path.h"
 
 namespace fs = std::filesystem;
@@ -60,17 +61,6 @@ std::string SourcePackingTo(std::size_t packed)
 
 class ConfigImage : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("image-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        source_ = dir_ / "qz1A.tmp";
-        target_ = dir_ / "cfg2B.tmp";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     static void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
     static std::string Read(const fs::path& path)
     {
@@ -102,9 +92,10 @@ protected:
         EXPECT_EQ(unpacked, source);
     }
 
-    fs::path dir_;
-    fs::path source_;
-    fs::path target_;
+    ScratchDir scratch_;
+    const fs::path& dir_ = scratch_.path();
+    const fs::path source_ = dir_ / "qz1A.tmp";
+    const fs::path target_ = dir_ / "cfg2B.tmp";
 };
 
 TEST_F(ConfigImage, PacksADocumentAndReplacesAnExistingTarget)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_dir.h"
 #include "win32/path.h"
 
 namespace fs = std::filesystem;
@@ -14,16 +15,6 @@ namespace {
 
 class File : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("file-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        path_ = win32::ToWindowsPath((dir_ / "data.bin").string());
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     static HANDLE Open(const std::string& path, DWORD access, DWORD creation)
     {
         return CreateFileA(path.c_str(), access, 0, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -34,8 +25,9 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    fs::path dir_;
-    std::string path_;
+    ScratchDir scratch_;
+    const fs::path& dir_ = scratch_.path();
+    const std::string path_ = win32::ToWindowsPath((dir_ / "data.bin").string());
 };
 
 TEST_F(File, WritesReadsAndDeletes)

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "scratch_dir.h"
 #include "win32/path.h"
 
 namespace fs = std::filesystem;
@@ -19,18 +20,9 @@ namespace {
 
 class TempFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("tempfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        windowsDir_ = win32::ToWindowsPath(dir_.string());
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
-    std::string windowsDir_;
+    ScratchDir scratch_;
+    const fs::path& dir_ = scratch_.path();
+    const std::string windowsDir_ = win32::ToWindowsPath(dir_.string());
 };
 
 TEST_F(TempFile, TempPathFromTmpdirInWindowsForm)

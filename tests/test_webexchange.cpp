@@ -20,6 +20,7 @@
 #include "cksum.h"
 #include "configimage.h"
 #include "mainupdate.h"
+#include "scratch_dir.h"
 #include "simulated_gateway.h"
 #include "win32/path.h"
 
@@ -100,22 +101,6 @@ TEST(AppendResponse, WithoutMemoryTakesNothingAndKeepsWhatItHolds)
     EXPECT_EQ(std::string(buffer.pData), held);
 }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "webexchange-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        m_path = pattern;
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 void WriteFile(const fs::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
@@ -131,7 +116,7 @@ std::string ReadFile(const fs::path& path)
 
 TEST(ModemSettings, WithoutTheSectionTheRequestsGoToTheDefaultAddressWithTheDefaultLogin)
 {
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir.path() / "index.ini", "[Message]\r\nDETECT_DEVICE=Looking for the gateway\r\n");
     ModemSettings modem;
     ReadModemSettings(win32::ToWindowsPath((dir.path() / "index.ini").string()).c_str(), &modem);
@@ -265,7 +250,7 @@ protected:
                                      win32::ToWindowsPath((m_dir.path() / "index.ini").string()).c_str());
     }
 
-    TempDir m_dir;
+    ScratchDir m_dir;
 };
 
 // The first word of each line the gateway printed names the request it handled.

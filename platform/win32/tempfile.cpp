@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
+#include <ctime>
 #include <string>
 
 #include "win32/path.h"
@@ -50,12 +50,10 @@ UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LP
     if (uUnique != 0)
         return FormName(lpPathName, lpPrefixString, uUnique & 0xFFFF, lpTempFileName) ? uUnique : 0;
 
-    unsigned number;
-    try {
-        number = std::random_device()() & 0xFFFF;
-    } catch (...) {
-        number = static_cast<unsigned>(getpid()) & 0xFFFF;
-    }
+    // Start from the clock, as the Windows function does; O_EXCL, not the number, keeps it safe.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    unsigned number = static_cast<unsigned>(now.tv_nsec ^ now.tv_sec ^ getpid()) & 0xFFFF;
     for (unsigned attempt = 0; attempt < 0xFFFF; ++attempt, number = (number + 1) & 0xFFFF) {
         if (number == 0)
             number = 1;
