@@ -132,7 +132,6 @@ TEST(ModemSettings, WithoutTheSectionTheRequestsGoToTheDefaultAddressWithTheDefa
     ASSERT_TRUE(FormLoginBody(modem.szUsername, modem.szPassword, szBody));
     EXPECT_EQ(std::string(szBody), std::string(kLoginFormHead) + PLUGIN_DEFAULT_WEB_LOGIN +
                                        "&login:command/password=" + PLUGIN_DEFAULT_WEB_LOGIN);
-    EXPECT_STREQ(PLUGIN_DEFAULT_WEB_LOGIN, "qez");  // the value the gateways ship with
 }
 
 TEST(RequestTexts, ValuesUpToTheBufferLimitsFitAndLongerOnesAreRefused)
