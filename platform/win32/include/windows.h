@@ -2,3 +2,5 @@
 #pragma once
 
 #include "win32/types.h"
+#include "win32/tick.h"
+#include "win32/winsock.h"
