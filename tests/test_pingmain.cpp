@@ -1,5 +1,6 @@
 // Runs in a private network namespace (tests/in-lossy-netns): 127.0.0.1 answers, 127.0.0.2 never does.
 #include "pingmain.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -60,27 +61,12 @@ struct Outcome {
     std::string err;
 };
 
-// A temporary folder of the test, removed with it.
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/test_pingmain.XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 // Runs a program with its standard output and error going to files, and waits for it.
 Outcome RunProgram(const std::vector<std::string>& command)
 {
-    TempDir dir;
-    const std::string outPath = dir.Path() / "stdout";
-    const std::string errPath = dir.Path() / "stderr";
+    ScratchDir dir;
+    const std::string outPath = dir.path() / "stdout";
+    const std::string errPath = dir.path() / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -216,8 +202,8 @@ TEST(Hostping, ExitsWithZeroWhenAllRequestsWent)
 
 TEST(Hostping, WritesToTheOutputFileInsteadOfStandardOutput)
 {
-    TempDir dir;
-    const std::string file = (dir.Path() / "ping.txt").string();
+    ScratchDir dir;
+    const std::string file = (dir.path() / "ping.txt").string();
     std::ofstream(file) << "an earlier run's text, longer than this one's output will be\n";
 
     Outcome outcome = Hostping({"-c", "1", "-i", "0", "-o", file, "127.0.0.1"});
@@ -233,8 +219,8 @@ TEST(Hostping, WritesToTheOutputFileInsteadOfStandardOutput)
 
 TEST(Hostping, FailsWhenTheOutputFileCannotBeOpened)
 {
-    TempDir dir;
-    const std::string file = (dir.Path() / "missing" / "ping.txt").string();
+    ScratchDir dir;
+    const std::string file = (dir.path() / "missing" / "ping.txt").string();
     const Outcome outcome = Hostping({"-o", file, "127.0.0.1"});
     EXPECT_EQ(outcome.nExitCode, 1);
     EXPECT_EQ(outcome.out, "");
