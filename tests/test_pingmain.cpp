@@ -9,8 +9,6 @@
 #include <sys/wait.h>
 
 #include <climits>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
