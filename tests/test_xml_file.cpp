@@ -1,4 +1,5 @@
 #include "XmlDocument.h"
+#include "scratch_dir.h"
 #include "xml_invariants.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,17 +17,9 @@ namespace fs = std::filesystem;
 
 class XmlFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "xmlfileXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string Write(const std::string& name, const std::string& bytes)
     {
-        const std::string path = (dir / name).string();
+        const std::string path = (dir() / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
@@ -43,7 +35,9 @@ protected:
         return path;
     }
 
-    fs::path dir;
+    const fs::path& dir() const { return scratch.path(); }
+
+    ScratchDir scratch;
 };
 
 TEST(XmlText, SetDocumentTextReportsTheParse)
@@ -98,7 +92,7 @@ TEST_F(XmlFile, FailedLoadKeepsTheDocument)
     ASSERT_TRUE(doc.LoadFile(Write("in.xml", "<r><a/></r>").c_str()));
     doc.SetPosition(1, 2, 0);
 
-    EXPECT_FALSE(doc.LoadFile((dir / "missing.xml").c_str()));
+    EXPECT_FALSE(doc.LoadFile((dir() / "missing.xml").c_str()));
     EXPECT_EQ(doc.resultText, std::strerror(ENOENT));
     EXPECT_EQ(doc.documentText, "<r><a/></r>");
     EXPECT_EQ(doc.nextFreeElement, 3);
@@ -106,7 +100,7 @@ TEST_F(XmlFile, FailedLoadKeepsTheDocument)
     EXPECT_EQ(StructureFault(doc), "");
 
     XmlDocument fresh;
-    EXPECT_FALSE(fresh.LoadFile((dir / "missing.xml").c_str()));
+    EXPECT_FALSE(fresh.LoadFile((dir() / "missing.xml").c_str()));
     EXPECT_EQ(fresh.documentText, "");
     EXPECT_FALSE(fresh.CheckWellFormed());
 }
@@ -124,7 +118,7 @@ TEST_F(XmlFile, SaveWritesTheLoadedBytesUnchanged)
     EXPECT_EQ(doc.nextFreeElement, 3);
     EXPECT_EQ(doc.elements.At(0).length, static_cast<int>(bytes.size()));
 
-    const std::string out = (dir / "out.xml").string();
+    const std::string out = (dir() / "out.xml").string();
     EXPECT_TRUE(doc.SaveFile(Windows(out).c_str()));
     EXPECT_EQ(doc.resultText, std::to_string(bytes.size()) + " bytes");
     EXPECT_EQ(Read(out), bytes);
@@ -133,14 +127,14 @@ TEST_F(XmlFile, SaveWritesTheLoadedBytesUnchanged)
 TEST_F(XmlFile, SaveReportsWhatWentWrong)
 {
     XmlDocument doc;
-    const std::string empty = (dir / "empty.xml").string();
+    const std::string empty = (dir() / "empty.xml").string();
     EXPECT_TRUE(doc.SaveFile(empty.c_str()));
     EXPECT_EQ(doc.resultText, "0 bytes");
     EXPECT_TRUE(fs::exists(empty));
     EXPECT_EQ(fs::file_size(empty), 0u);
 
     ASSERT_TRUE(doc.SetDocumentText("<a/>"));
-    const fs::path nowhere = dir / "no" / "such.xml";
+    const fs::path nowhere = dir() / "no" / "such.xml";
     EXPECT_FALSE(doc.SaveFile(nowhere.c_str()));
     EXPECT_EQ(doc.resultText, std::strerror(ENOENT));
     EXPECT_FALSE(fs::exists(nowhere));
@@ -153,12 +147,12 @@ TEST_F(XmlFile, SaveReportsWhatWentWrong)
 
 TEST_F(XmlFile, FileRoutinesWorkWithoutAResultText)
 {
-    const std::string path = (dir / "plain.txt").string();
+    const std::string path = (dir() / "plain.txt").string();
     EXPECT_TRUE(WriteFileText(path.c_str(), std::string("a\0b", 3), nullptr));
     std::string text = "old";
     EXPECT_TRUE(ReadFileText(path.c_str(), text, nullptr));
     EXPECT_EQ(text, std::string("a\0b", 3));
-    EXPECT_FALSE(ReadFileText((dir / "missing").c_str(), text, nullptr));
+    EXPECT_FALSE(ReadFileText((dir() / "missing").c_str(), text, nullptr));
     EXPECT_EQ(text, std::string("a\0b", 3));
 }
 

@@ -2,3 +2,8 @@
 #pragma once
 
 #include "win32/types.h"
+#include "win32/module.h"
+#include "win32/profile.h"
+#include "win32/handle.h"
+#include "win32/file.h"
+#include "win32/tempfile.h"

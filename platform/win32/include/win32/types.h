@@ -7,6 +7,8 @@ typedef int BOOL;
 typedef std::uint8_t BYTE;
 typedef std::uint16_t WORD;
 typedef std::uint32_t DWORD;
+typedef DWORD* LPDWORD;
+typedef int INT;
 typedef unsigned int UINT;
 typedef long LONG;
 typedef char CHAR;
