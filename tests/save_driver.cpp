@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "mainupdate.h"
+
 namespace {
 
-typedef void (*MessageCallback)(int, const char*);
-typedef std::int32_t (*SaveConfigToDeviceProc)(int, int, const char*, const char*, std::uint32_t, const char*,
-                                               const char*, int, MessageCallback);
+// The export's own type: a call through any other is undefined.
+using SaveConfigToDeviceProc = decltype(&SaveConfigToDevice);
 
 void PrintMessage(int nContext, const char* pszMessage)
 {
