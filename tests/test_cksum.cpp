@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,24 +30,15 @@ std::string RandomBytes(std::size_t n, unsigned seed)
 
 class Cksum : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("cksum-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path Write(const std::string& name, const std::string& bytes)
     {
-        const fs::path path = dir_ / name;
+        const fs::path path = dir_.path() / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
     static File Open(const fs::path& path, const char* mode = "r+b") { return File(std::fopen(path.c_str(), mode)); }
 
-    fs::path dir_;
+    ScratchDir dir_;
 };
 
 TEST(CksumBuffer, KnownValues)

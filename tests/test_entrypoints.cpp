@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mainupdate.h"
+#include "scratch_dir.h"
 #include "win32/path.h"
 
 namespace {
@@ -52,9 +53,8 @@ void Record(int nContext, const char* pszMessage)
 
 TEST(ReportMessage, SendsTheMessageLineOrTheErrorLine)
 {
-    const std::filesystem::path ini = std::filesystem::temp_directory_path() /
-                                      ("report-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       ".ini");
+    const ScratchDir dir;
+    const std::filesystem::path ini = dir.path() / "index.ini";
     const std::string exact(1023, 'e');
     const std::string longer = std::string(1023, 'l') + "cut";
     std::ofstream(ini, std::ios::binary) << "[Message]\r\nPING_DEVICE=Checking the gateway...\r\n"
@@ -82,7 +82,6 @@ TEST(ReportMessage, SendsTheMessageLineOrTheErrorLine)
         EXPECT_EQ(g_received[0].first, 42);
         EXPECT_EQ(g_received[0].second, c.want) << c.key;
     }
-    std::filesystem::remove(ini);
 }
 
 }  // namespace

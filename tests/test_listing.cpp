@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -15,13 +17,9 @@ class Listing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::canonical(fs::temp_directory_path()) /
-                ("listing-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root_ / "lib");
         fs::copy_file(PLUGIN_LIBRARY, root_ / "lib" / "Plugin.dll");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // Places the driver as <folder>/setup and returns it.
     fs::path PlaceProgram(const fs::path& folder)
@@ -50,7 +48,8 @@ protected:
         return output;
     }
 
-    fs::path root_;
+    ScratchDir scratch_;
+    const fs::path& root_ = scratch_.path();
 };
 
 TEST_F(Listing, CountsAndTitlesFromTheProgramsLanguageFolder)

@@ -8,21 +8,14 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_dir.h"
 #include "win32/path.h"
 
 namespace {
 
 class Profile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("profile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        path_ = win32::ToWindowsPath((dir_ / "test.ini").string());
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { path_ = win32::ToWindowsPath((dir_.path() / "test.ini").string()); }
 
     void Write(const std::string& text)
     {
@@ -37,7 +30,7 @@ protected:
         return buffer;
     }
 
-    std::filesystem::path dir_;
+    ScratchDir dir_;
     std::string path_;  // Windows form, so the layer's translation is exercised
 };
 

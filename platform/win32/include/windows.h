@@ -8,3 +8,8 @@
 #include "win32/library.h"
 #include "win32/mutex.h"
 #include "win32/user.h"
+#include "win32/handle.h"
+#include "win32/file.h"
+#include "win32/tempfile.h"
+#include "win32/tick.h"
+#include "win32/winsock.h"
