@@ -73,8 +73,8 @@ void ControlPeer::PlaceInWindow(const TControl& control, int& x, int& y) {
 }
 
 void ControlPeer::Place() {
-    int x, y;
-    PlaceInWindow(control_, x, y);
+    int x = control_.Left(), y = control_.Top();  // a form's place is on the desktop
+    if (control_.Parent() != nullptr) PlaceInWindow(control_, x, y);
     widget_->resize(x, y, control_.Width(), control_.Height());
 }
 
