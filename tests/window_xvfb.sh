@@ -80,6 +80,7 @@ wait_gone() {  # the program ends and its exit code is 0
   local rc=0
   wait "$app" || rc=$?
   app=
+  [ "$rc" = 0 ] || cat "$work/setup.out" >&2
   check "exit code" 0 "$rc"
 }
 
