@@ -16,15 +16,6 @@ Fl_Color ToFlColor(TColor color) {
 
 std::string Display(const std::string& text) { return Cp1254ToUtf8(text); }
 
-std::string LabelText(const std::string& text) {
-    std::string label;
-    for (char c : Display(text)) {
-        label += c;
-        if (c == '@') label += '@';
-    }
-    return label;
-}
-
 Fl_Font FontOf(const TFont& font) { return FontFor(font.Name, (font.Style & fsBold) != 0); }
 
 int SizeOf(const TFont& font) { return PixelSize(font.Size); }

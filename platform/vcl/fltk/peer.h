@@ -16,8 +16,6 @@ Fl_Color ToFlColor(TColor color);
 
 // The control's text for the toolkit, in UTF-8.
 std::string Display(const std::string& text);
-// The same for a toolkit label, where "@" would start a symbol.
-std::string LabelText(const std::string& text);
 
 // Sets the current drawing font from a framework font.
 void UseFont(const TFont& font);
