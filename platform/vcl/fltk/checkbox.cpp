@@ -13,9 +13,7 @@ constexpr int kBoxSize = 13;
 // release are not reported as mouse events: they would click it a second time.
 class CheckBoxWidget : public Fl_Check_Button {
 public:
-    explicit CheckBoxWidget(TCheckBox& box) : Fl_Check_Button(0, 0, 0, 0), box_(box) {
-        callback(OnToggled, this);
-    }
+    explicit CheckBoxWidget(TCheckBox& box) : Fl_Check_Button(0, 0, 0, 0), box_(box) { callback(OnToggled, this); }
 
     // The classic box: a white square, flat or sunken, with a tick, and the caption beside it.
     void draw() override {

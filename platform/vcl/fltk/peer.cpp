@@ -37,8 +37,7 @@ ControlPeer::ControlPeer(TControl& control, Fl_Widget* widget) : control_(contro
             at = 0;
             for (int i = 0; i < parent->ControlCount(); ++i) {
                 TControl* sibling = parent->Controls(i);
-                if (sibling != &control && sibling->Peer() != nullptr &&
-                    dynamic_cast<TWinControl*>(sibling) == nullptr)
+                if (sibling != &control && sibling->Peer() != nullptr && dynamic_cast<TWinControl*>(sibling) == nullptr)
                     ++at;
             }
         }
@@ -107,9 +106,12 @@ namespace {
 
 TMouseButton ButtonOf(int button) {
     switch (button) {
-    case FL_RIGHT_MOUSE: return mbRight;
-    case FL_MIDDLE_MOUSE: return mbMiddle;
-    default: return mbLeft;
+    case FL_RIGHT_MOUSE:
+        return mbRight;
+    case FL_MIDDLE_MOUSE:
+        return mbMiddle;
+    default:
+        return mbLeft;
     }
 }
 
