@@ -4,7 +4,6 @@
 #include "fonts.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
 namespace vcl::fltk {
@@ -28,7 +27,6 @@ void UseFont(const TFont& font) {
 ControlPeer* PeerOf(const TControl& control) { return static_cast<ControlPeer*>(control.Peer()); }
 
 ControlPeer::ControlPeer(TControl& control, Fl_Widget* widget) : control_(control), widget_(widget) {
-    widget_->user_data(this);
     if (TWinControl* parent = control.Parent()) {
         Fl_Group* group = PeerOf(*parent)->Children();
         // Windowed controls lie above every picture and label of their parent.
@@ -46,6 +44,7 @@ ControlPeer::ControlPeer(TControl& control, Fl_Widget* widget) : control_(contro
     Place();
     if (!control.Visible()) widget_->hide();
     if (!control.Enabled()) widget_->deactivate();
+    ShowHint();
 }
 
 ControlPeer::~ControlPeer() {
@@ -68,6 +67,13 @@ void ControlPeer::Place() {
     widget_->resize(x, y, control_.Width(), control_.Height());
 }
 
+void ControlPeer::ShowHint() {
+    if (control_.ShowHint() && !control_.Hint().empty())
+        widget_->copy_tooltip(Display(control_.Hint()).c_str());
+    else
+        widget_->tooltip(nullptr);
+}
+
 void ControlPeer::Changed(Change what) {
     switch (what) {
     case Change::Bounds:
@@ -86,10 +92,7 @@ void ControlPeer::Changed(Change what) {
             widget_->deactivate();
         break;
     case Change::Hint:
-        if (control_.ShowHint() && !control_.Hint().empty())
-            widget_->copy_tooltip(Display(control_.Hint()).c_str());
-        else
-            widget_->tooltip(nullptr);
+        ShowHint();
         break;
     default:
         break;

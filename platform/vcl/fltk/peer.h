@@ -48,6 +48,8 @@ protected:
     virtual void Place();
 
 private:
+    void ShowHint();
+
     TControl& control_;
     Fl_Widget* widget_;
 };
