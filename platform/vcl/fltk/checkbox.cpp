@@ -43,11 +43,6 @@ public:
         if (Fl::focus() == this) draw_focus(FL_NO_BOX, tx - 1, y(), w() - (tx - x()) + 1, h());
     }
 
-    int handle(int event) override {
-        if (event == FL_FOCUS) Input::FocusMoved(box_);
-        return Fl_Check_Button::handle(event);
-    }
-
 private:
     static void OnToggled(Fl_Widget*, void* data) { Input::CheckBoxClicked(static_cast<CheckBoxWidget*>(data)->box_); }
 

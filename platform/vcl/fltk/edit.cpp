@@ -26,9 +26,6 @@ public:
             RouteMouse(edit_, event);
             return taken | 1;
         }
-        case FL_FOCUS:
-            Input::FocusMoved(edit_);
-            return Fl_Input::handle(event);
         default:
             return Fl_Input::handle(event);
         }

@@ -6,6 +6,8 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include <unordered_map>
+
 namespace vcl::fltk {
 
 Fl_Color ToFlColor(TColor color) {
@@ -26,7 +28,31 @@ void UseFont(const TFont& font) {
 
 ControlPeer* PeerOf(const TControl& control) { return static_cast<ControlPeer*>(control.Peer()); }
 
+namespace {
+
+// The peers by their widgets, to find the control that holds the focused widget.
+std::unordered_map<const Fl_Widget*, ControlPeer*>& PeersByWidget() {
+    static std::unordered_map<const Fl_Widget*, ControlPeer*> peers;
+    return peers;
+}
+
+}  // namespace
+
+void ReportFocus() {
+    static const Fl_Widget* reported = nullptr;  // only compared, never followed
+    const Fl_Widget* focus = Fl::focus();
+    if (focus == reported) return;
+    reported = focus;
+    for (const Fl_Widget* w = focus; w != nullptr; w = w->parent()) {
+        auto found = PeersByWidget().find(w);
+        if (found == PeersByWidget().end()) continue;
+        if (auto* control = dynamic_cast<TWinControl*>(&found->second->Control())) Input::FocusMoved(*control);
+        return;
+    }
+}
+
 ControlPeer::ControlPeer(TControl& control, Fl_Widget* widget) : control_(control), widget_(widget) {
+    PeersByWidget()[widget_] = this;
     if (TWinControl* parent = control.Parent()) {
         Fl_Group* group = PeerOf(*parent)->Children();
         // Windowed controls lie above every picture and label of their parent.
@@ -48,6 +74,7 @@ ControlPeer::ControlPeer(TControl& control, Fl_Widget* widget) : control_(contro
 }
 
 ControlPeer::~ControlPeer() {
+    PeersByWidget().erase(widget_);
     if (Fl_Group* parent = widget_->parent()) parent->remove(widget_);
     delete widget_;
 }

@@ -57,6 +57,10 @@ private:
 // The peer of a control, or nullptr while it has none.
 ControlPeer* PeerOf(const TControl& control);
 
+// Tells the framework when the keyboard focus has moved to another control, whether the user
+// clicked, tabbed or the program set it.
+void ReportFocus();
+
 // Reports a mouse event on the control to the framework; true when the event was one.
 bool RouteMouse(TControl& control, int event);
 
