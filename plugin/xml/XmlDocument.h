@@ -235,7 +235,12 @@ public:
     void RefreshElementTexts();
     XmlDocument& Assign(const XmlDocument& other);
     bool ReserveElements(int n);
-    int AllocateElement();
+    int AllocateElement()
+    {
+        if (elements.size == nextFreeElement)
+            ReserveElements(0);
+        return nextFreeElement++;
+    }
     int ReleaseElement(int index);
     int ReleaseSubtree(int index);
     void PruneSavedPositions();
