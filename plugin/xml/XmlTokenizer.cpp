@@ -325,7 +325,7 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
             break;
         case Prefix::Less:
             prefix = Prefix::Decided;
-            if ((b >= 'A' && b <= 'Z') || b == '_' || b == ':' || b >= 'a') {
+            if (StartsElementName(b)) {
                 kind = XmlNodeType::Element;
                 setClosing(">", 1);
                 pendingName = p;
