@@ -36,16 +36,14 @@ private:
     TForm& form_;
 };
 
-class FormPeer : public ControlPeer {
+class FormPeer : public GroupPeer {
 public:
-    FormPeer(TForm& form, FormWindow* window) : ControlPeer(form, window), form_(form), window_(window) {
+    FormPeer(TForm& form, FormWindow* window) : GroupPeer(form, window), form_(form), window_(window) {
         xclass_ = Application != nullptr ? Application->Title() : std::string();
         if (!xclass_.empty()) window_->xclass(xclass_.c_str());
         Update(Change::Caption);
         Update(Change::Color);
     }
-
-    Fl_Group* Children() override { return window_; }
 
 protected:
     void Update(Change what) override {

@@ -46,19 +46,10 @@ private:
     TGroupBox& box_;
 };
 
-class GroupBoxPeer : public ControlPeer {
-public:
-    GroupBoxPeer(TGroupBox& box, GroupBoxWidget* widget) : ControlPeer(box, widget), group_(widget) {}
-    Fl_Group* Children() override { return group_; }
-
-private:
-    Fl_Group* group_;
-};
-
 }  // namespace
 
 std::unique_ptr<ControlPeer> MakeGroupBoxPeer(TGroupBox& box) {
-    return std::make_unique<GroupBoxPeer>(box, new GroupBoxWidget(box));
+    return std::make_unique<GroupPeer>(box, new GroupBoxWidget(box));
 }
 
 }  // namespace vcl::fltk

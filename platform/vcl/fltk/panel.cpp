@@ -65,19 +65,10 @@ private:
     TPanel& panel_;
 };
 
-class PanelPeer : public ControlPeer {
-public:
-    PanelPeer(TPanel& panel, PanelWidget* widget) : ControlPeer(panel, widget), group_(widget) {}
-    Fl_Group* Children() override { return group_; }
-
-private:
-    Fl_Group* group_;
-};
-
 }  // namespace
 
 std::unique_ptr<ControlPeer> MakePanelPeer(TPanel& panel) {
-    return std::make_unique<PanelPeer>(panel, new PanelWidget(panel));
+    return std::make_unique<GroupPeer>(panel, new PanelWidget(panel));
 }
 
 }  // namespace vcl::fltk

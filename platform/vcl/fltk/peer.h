@@ -54,6 +54,16 @@ private:
     Fl_Widget* widget_;
 };
 
+// A control whose widget holds its children's widgets.
+class GroupPeer : public ControlPeer {
+public:
+    GroupPeer(TControl& control, Fl_Group* group) : ControlPeer(control, group), group_(group) {}
+    Fl_Group* Children() override { return group_; }
+
+private:
+    Fl_Group* group_;
+};
+
 // The peer of a control, or nullptr while it has none.
 ControlPeer* PeerOf(const TControl& control);
 
