@@ -19,17 +19,26 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# An X client that stalls fails its call instead of hanging the whole test.
+for tool in xdotool xwininfo xprop xclip import xdpyinfo; do
+  eval "$tool() { timeout 10 $tool \"\$@\"; }"
+done
+# The visible windows of setup; nothing when the search stalls, so that the caller tries again.
+setup_windows() { timeout 2 xdotool search --onlyvisible --name '^setup$' 2>/dev/null || true; }
 check() {  # check <what> <expected> <actual>
   [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
   echo "ok: $1 = $3"
 }
 
-# A display of our own, on a number the server picks; no TCP.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# A display of our own, on a number the server picks; no TCP, and no reset (which refuses
+# connections for a moment) each time its last client leaves.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(cat "$work/display")"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "no connection to $DISPLAY: $(cat "$work/xvfb.log")"
 # The single-instance mutex lives here, apart from any wizard the user runs.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -46,7 +55,7 @@ start() {  # start <cd folder> <width>x<height>
   (cd "$1" && exec ./setup >"$work/setup.out" 2>&1) &
   app=$!
   for _ in $(seq 100); do
-    for id in $(xdotool search --onlyvisible --name '^setup$' 2>/dev/null); do
+    for id in $(setup_windows); do
       if [ "$(window_size "$id")" = "$2" ]; then win=$id; return; fi
     done
     kill -0 "$app" 2>/dev/null || fail "setup ended early: $(cat "$work/setup.out")"
@@ -142,7 +151,9 @@ rm "$work/broken/English/index.ini"
 app=$!
 box=
 for _ in $(seq 100); do
-  box=$(xdotool search --onlyvisible --name '^setup$' 2>/dev/null | head -1) && [ -n "$box" ] && break
+  box=$(setup_windows | head -1)
+  [ -n "$box" ] && break
+  kill -0 "$app" 2>/dev/null || fail "setup ended early: $(cat "$work/setup.out")"
   sleep 0.1
 done
 [ -n "$box" ] || fail "no message box"
