@@ -115,6 +115,14 @@ TEST_F(ProgramTest, SecondCopyEndsAtOnceAndShowsNothing) {
     EXPECT_EQ(run.output, "terminated 0\nexit 0\n");
 }
 
+TEST_F(ProgramTest, MutexThatCannotBeCreatedEndsAtOnceAndShowsNothing) {
+    WithPlugin();
+    setenv("XDG_RUNTIME_DIR", (runtime.Path() / "missing").c_str(), 1);
+    Outcome run = Start("dump\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "terminated 0\nexit 0\n");
+}
+
 TEST_F(ProgramTest, CloseButtonEndsTheProgram) {
     WithPlugin();
     Outcome run = Start("click Pn_Close\ndump\n");
