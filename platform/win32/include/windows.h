@@ -7,3 +7,5 @@
 #include "win32/handle.h"
 #include "win32/file.h"
 #include "win32/tempfile.h"
+#include "win32/tick.h"
+#include "win32/winsock.h"
