@@ -7,3 +7,7 @@
 #include "win32/handle.h"
 #include "win32/file.h"
 #include "win32/tempfile.h"
+#include "win32/error.h"
+#include "win32/library.h"
+#include "win32/mutex.h"
+#include "win32/user.h"
