@@ -11,3 +11,5 @@
 #include "win32/library.h"
 #include "win32/mutex.h"
 #include "win32/user.h"
+#include "win32/cmdline.h"
+#include "win32/process.h"
