@@ -38,3 +38,6 @@ public:
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A file (not a folder) of that name exists; the name may use "\" as separator.
+bool FileExists(const std::string& FileName);

@@ -3,9 +3,8 @@
 
 #include "win32/types.h"
 
-#include <cstdint>
-
-typedef std::intptr_t (*FARPROC)();
+// An export's address, to be cast to its real type (a cast from this type draws no warning).
+typedef void (*FARPROC)();
 
 // A bare name is looked for in the program's own folder first, then by the system's search.
 HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);
