@@ -13,9 +13,12 @@ public:
     ScratchDir()
     {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = (std::filesystem::canonical(std::filesystem::temp_directory_path()) /
-                            (std::string(test ? test->name() : "test") + "-XXXXXX"))
-                               .string();
+        // Parameterized tests carry a "/" in their names.
+        std::string base = test ? test->name() : "test";
+        for (char& c : base)
+            c = c == '/' ? '-' : c;
+        std::string name =
+            (std::filesystem::canonical(std::filesystem::temp_directory_path()) / (base + "-XXXXXX")).string();
         if (mkdtemp(name.data()) == nullptr)
             ADD_FAILURE() << "cannot make " << name;
         path_ = name;

@@ -13,3 +13,5 @@
 #include "win32/user.h"
 #include "win32/cmdline.h"
 #include "win32/process.h"
+#include "win32/tick.h"
+#include "win32/winsock.h"

@@ -24,3 +24,7 @@ typedef HINSTANCE HMODULE;
 #define MAX_PATH 260
 #define WINAPI
 #define APIENTRY
+
+#define MAKEWORD(low, high) ((WORD)(((BYTE)(low)) | ((WORD)((BYTE)(high)) << 8)))
+#define LOBYTE(w) ((BYTE)((w) & 0xFF))
+#define HIBYTE(w) ((BYTE)(((w) >> 8) & 0xFF))
