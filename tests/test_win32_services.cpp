@@ -36,8 +36,18 @@ TEST_F(MutexTest, SecondHolderSeesAlreadyExistsUntilTheFirstProcessEnds) {
     ASSERT_NE(CreateMutexA(nullptr, FALSE, name), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(ErrorInChild(name), ERROR_ALREADY_EXISTS & 0xFF);
-    EXPECT_NE(CreateMutexA(nullptr, FALSE, name), nullptr);
+    HANDLE second = CreateMutexA(nullptr, FALSE, name);
+    ASSERT_NE(second, nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(CloseHandle(second));
+}
+
+TEST_F(MutexTest, ClosingTheHandleLetsTheNameGo) {
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, "closed");
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(ErrorInChild("closed"), ERROR_ALREADY_EXISTS & 0xFF);
+    EXPECT_TRUE(CloseHandle(mutex));
+    EXPECT_EQ(ErrorInChild("closed"), ERROR_SUCCESS);
 }
 
 TEST_F(MutexTest, NamesAreKeptApartWhateverTheirBytes) {

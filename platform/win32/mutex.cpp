@@ -1,6 +1,7 @@
 #include "win32/mutex.h"
 
 #include "win32/error.h"
+#include "win32/handle.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,20 +10,33 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <deque>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
-// The open lock files; the handles point into it and stay valid until the process ends, when
-// the system drops the locks.
-struct MutexObject {
+// A handle on a named mutex: an open lock file (-1 for an unnamed mutex). Closing it, or the end
+// of the process, drops the hold.
+struct MutexObject : win32::KernelObject {
+    explicit MutexObject(int descriptor);
+    ~MutexObject() override;
     int fd;
 };
 
-std::deque<MutexObject>& Mutexes() {
-    static std::deque<MutexObject> mutexes;
-    return mutexes;
+// The open mutexes stay reachable here, so that a handle kept to the end of the process, as the
+// system's code keeps it, is no leak.
+std::unordered_set<MutexObject*>& OpenMutexes() {
+    static auto* open = new std::unordered_set<MutexObject*>;
+    return *open;
+}
+
+MutexObject::MutexObject(int descriptor) : fd(descriptor) {
+    OpenMutexes().insert(this);
+}
+
+MutexObject::~MutexObject() {
+    OpenMutexes().erase(this);
+    if (fd >= 0) close(fd);
 }
 
 // $XDG_RUNTIME_DIR, or /tmp/win32-<uid> made private to the user. Empty when neither is safe.
@@ -57,9 +71,8 @@ std::string FileNameFor(const char* name) {
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR lpName) {
     if (lpName == nullptr || *lpName == '\0') {
         // Unnamed mutexes have no other holder to meet.
-        Mutexes().push_back({-1});
         SetLastError(ERROR_SUCCESS);
-        return &Mutexes().back();
+        return static_cast<win32::KernelObject*>(new MutexObject(-1));
     }
     std::string folder = RuntimeFolder();
     if (folder.empty()) {
@@ -78,7 +91,6 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR lpName) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    Mutexes().push_back({fd});
     SetLastError(held ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
-    return &Mutexes().back();
+    return static_cast<win32::KernelObject*>(new MutexObject(fd));
 }
