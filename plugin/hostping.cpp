@@ -67,7 +67,7 @@ bool BindInterface(SOCKET s, const char* pszInterface)
 
 bool ResolveDestination(const char* pszDestination, sockaddr_in* destination)
 {
-    const hostent* host = gethostbyname(pszDestination);
+    const hostent* host = win32::gethostbyname(pszDestination);
     if (host == nullptr || host->h_addrtype != AF_INET || host->h_addr_list[0] == nullptr) {
         std::fprintf(stderr, "\nHost not found: %s\n", pszDestination);
         return false;

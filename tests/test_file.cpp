@@ -63,6 +63,8 @@ TEST_F(File, NoSecondOpenerWhileOpenWithoutSharing)
     EXPECT_EQ(Open(path_, GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
     EXPECT_EQ(Open(path_, GENERIC_WRITE, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
     EXPECT_EQ(Contents(), "kept");  // the refused create truncated nothing
+    EXPECT_FALSE(DeleteFileA(path_.c_str()));
+    EXPECT_TRUE(fs::exists(win32::ToPosixPath(path_.c_str())));
     EXPECT_TRUE(CloseHandle(first));
 
     HANDLE again = Open(path_, GENERIC_WRITE, CREATE_ALWAYS);

@@ -293,6 +293,28 @@ TEST(RunPing, SendsFromTheInterfaceGiven)
     EXPECT_EQ(run.counts.nReplies, 2);
 }
 
+// As on Windows, the lookup of an empty name gives the local computer's own address.
+TEST(RunPing, EmptyDestinationIsTheLocalComputer)
+{
+    char szHostName[256] = {};
+    ASSERT_EQ(gethostname(szHostName, sizeof szHostName - 1), 0);
+    const hostent* local = ::gethostbyname(szHostName);
+    if (local == nullptr || local->h_addrtype != AF_INET)
+        GTEST_SKIP() << "the local computer's name " << szHostName << " has no IPv4 address here";
+    in_addr address;
+    std::memcpy(&address, local->h_addr_list[0], sizeof address);
+    const std::string expected = inet_ntoa(address);
+
+    PingSetting setting = Setting("");
+    setting.nCount = 1;
+    setting.nTimeout = 100;
+    const PingRun run = Ping(setting);
+    EXPECT_TRUE(run.bResult);
+    EXPECT_EQ(run.counts.nSent, 1);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.substr(0, run.out.find("\n\n") + 2), "\nPinging  [" + expected + "] with 32 bytes of data:\n\n");
+}
+
 TEST(RunPing, ReportsAnUnknownHostOnStandardError)
 {
     const PingRun run = Ping(Setting("no..such..host"));

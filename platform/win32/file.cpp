@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <new>
+#include <string>
 
 #include "win32/path.h"
 
@@ -125,5 +126,14 @@ BOOL DeleteFileA(LPCSTR lpFileName)
 {
     if (lpFileName == nullptr)
         return FALSE;
-    return ::unlink(win32::ToPosixPath(lpFileName).c_str()) == 0 ? TRUE : FALSE;
+    const std::string path = win32::ToPosixPath(lpFileName);
+    // A file that someone holds open without sharing may not be deleted either.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        const bool deleted = !held && ::unlink(path.c_str()) == 0;
+        ::close(fd);
+        return deleted ? TRUE : FALSE;
+    }
+    return ::unlink(path.c_str()) == 0 ? TRUE : FALSE;
 }

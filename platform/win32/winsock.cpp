@@ -92,4 +92,14 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* froml
     return static_cast<int>(nReceived);
 }
 
+hostent* gethostbyname(const char* name)
+{
+    if (name != nullptr && *name != '\0')
+        return ::gethostbyname(name);
+    char szLocalName[256] = {};
+    if (gethostname(szLocalName, sizeof szLocalName - 1) != 0)
+        return nullptr;
+    return ::gethostbyname(szLocalName);
+}
+
 }  // namespace win32

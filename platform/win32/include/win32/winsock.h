@@ -1,5 +1,5 @@
 // Windows Sockets 1.1 over BSD sockets. The calls POSIX already has (socket, bind, sendto, select,
-// gethostbyname, inet_addr, inet_ntoa, htons...) are the POSIX ones; this adds what Windows adds.
+// inet_addr, inet_ntoa, htons...) are the POSIX ones; this adds what Windows adds.
 #pragma once
 
 #include "win32/types.h"
@@ -57,5 +57,9 @@ namespace win32 {
 // recvfrom as Windows Sockets has it: a datagram larger than the buffer fills the buffer and the
 // call fails with WSAEMSGSIZE, where POSIX cuts the datagram silently.
 int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* fromlen);
+
+// gethostbyname as Windows Sockets has it: an empty name (or none) stands for the local computer's
+// own name, where POSIX finds no host.
+hostent* gethostbyname(const char* name);
 
 }  // namespace win32
