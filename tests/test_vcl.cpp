@@ -154,6 +154,41 @@ TEST_F(FrameworkTest, DestroyingTheApplicationRunsOnDestroyBeforeTheForm) {
     delete other;
 }
 
+// Records the order in which peers go, for a backend whose parent widgets own their children.
+class PeerOrderBackend : public vcl::HeadlessBackend {
+public:
+    struct NamedPeer : vcl::Peer {
+        NamedPeer(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
+        ~NamedPeer() override { log.push_back(name); }
+        void Changed(vcl::Change) override {}
+        std::string name;
+        std::vector<std::string>& log;
+    };
+    std::unique_ptr<vcl::Peer> Realize(TControl& control) override {
+        return std::make_unique<NamedPeer>(control.Name(), destroyed);
+    }
+    std::vector<std::string> destroyed;
+};
+
+TEST(PeerOrderTest, ChildrenPeersGoBeforeTheirParentsWhateverTheCreationOrder) {
+    PeerOrderBackend backend;
+    {
+        TApplication app(backend);
+        Application = &app;
+        TForm* form = nullptr;
+        app.CreateForm(form);
+        form->SetName("form");
+        auto* label = new TLabel(form);  // created before its parent
+        label->SetName("label");
+        auto* panel = new TPanel(form);
+        panel->SetName("panel");
+        panel->SetParent(form);
+        label->SetParent(panel);
+        form->Show();
+    }
+    EXPECT_THAT(backend.destroyed, ElementsAre("label", "panel", "form"));
+}
+
 TEST_F(FrameworkTest, CheckBoxClicksOnEveryChangeOfState) {
     MakeForm();
     auto* box = new TCheckBox(form);

@@ -16,6 +16,14 @@ std::unordered_set<TWinControl*>& LiveWindows() {
 
 }  // namespace
 
+// A parent's peer may own its children's peers: they go first, deepest first.
+void TWinControl::DropChildPeers() {
+    for (TControl* child : controls_) {
+        if (auto* window = dynamic_cast<TWinControl*>(child)) window->DropChildPeers();
+        child->peer_.reset();
+    }
+}
+
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TControl::~TControl() {
@@ -128,6 +136,7 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
 }
 
 TWinControl::~TWinControl() {
+    DropChildPeers();
     LiveWindows().erase(this);
     if (TForm* form = ParentForm(); form != nullptr && form->activeControl_ == this) form->activeControl_ = nullptr;
     for (TControl* child : controls_) child->parent_ = nullptr;

@@ -56,7 +56,7 @@ public:
 
     // Called when a form is first shown, for the form and then for each control below it,
     // parents before children and siblings lowest first; the peer is stored in the control.
-    // Peers are destroyed with their controls: children before their parents, the form last.
+    // Peers are destroyed with their controls, and always children before their parents.
     // A form's window parameters are in TForm::WindowParams(); a form positioned
     // poDesktopCenter is already centred in DesktopRect().
     virtual std::unique_ptr<Peer> Realize(TControl& control) = 0;

@@ -157,6 +157,8 @@ public:
 private:
     friend class TControl;
 
+    void DropChildPeers();
+
     std::vector<TControl*> controls_;
     int tabOrder_ = 0;
     bool ctl3D_ = true;
