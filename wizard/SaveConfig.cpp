@@ -2,6 +2,7 @@
 
 #include "MainMenu.h"
 #include "MsgTexts.h"
+#include "mainupdate.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,12 +14,8 @@ const char AllowedChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNO
 
 namespace {
 
-typedef void (*MessageCallback)(int nContext, const char* pszMessage);
-// bWirelessEnable travels as one byte, 1 or 0, in a 32-bit slot.
-typedef std::int32_t (*SaveConfigToDeviceProc)(int nLanguage, int nIndex, const char* pszUsername,
-                                               const char* pszPassword, std::uint32_t bWirelessEnable,
-                                               const char* pszSSID, const char* pszChannel, int nContext,
-                                               MessageCallback pfnCallback);
+// Only the type: the export is bound by name at each press.
+using SaveConfigToDeviceProc = decltype(&SaveConfigToDevice);
 
 void Box(const std::string& text, const std::string& caption, UINT icon) {
     MessageBoxA(Form1->Handle(), text.c_str(), caption.c_str(), MB_OK | icon);
@@ -83,9 +80,10 @@ void TForm1::Pn_SaveConfigClick(TObject*) {
     auto saveConfigToDevice =
         reinterpret_cast<SaveConfigToDeviceProc>(GetProcAddress(PluginModule, "SaveConfigToDevice"));
     if (saveConfigToDevice == nullptr) throw "Can't Get Proc Address!";
-    std::int32_t result = saveConfigToDevice(CurrentLanguage, index, UsernameBuffer, PasswordBuffer,
-                                             WirelessEnable ? 1 : 0, WirelessSSID.c_str(), WirelessChannel.c_str(),
-                                             0, LogPluginMessage);
+    // bWirelessEnable travels as one byte, 1 or 0, in its 32-bit slot.
+    int result = saveConfigToDevice(CurrentLanguage, index, UsernameBuffer, PasswordBuffer,
+                                    WirelessEnable ? 1 : 0, WirelessSSID.c_str(), WirelessChannel.c_str(), 0,
+                                    LogPluginMessage);
 
     if (result >= 1 && result <= 4) Box(commProblem, error, MB_ICONERROR);
     if (result != 0) {

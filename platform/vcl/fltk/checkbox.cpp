@@ -20,7 +20,8 @@ public:
     }
 
 private:
-    static void OnToggled(Fl_Widget*, void* data) { Input::CheckBoxClicked(static_cast<CheckBoxWidget*>(data)->box_); }
+    // The widget itself, not the callback's data: the peer takes the widget's user data.
+    static void OnToggled(Fl_Widget* widget, void*) { Input::CheckBoxClicked(static_cast<CheckBoxWidget*>(widget)->box_); }
 
     TCheckBox& box_;
 };

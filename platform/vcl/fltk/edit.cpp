@@ -35,8 +35,9 @@ public:
     }
 
 private:
-    static void OnTyped(Fl_Widget*, void* data) {
-        auto* self = static_cast<EditWidget*>(data);
+    // The widget itself, not the callback's data: the peer takes the widget's user data.
+    static void OnTyped(Fl_Widget* widget, void*) {
+        auto* self = static_cast<EditWidget*>(widget);
         Input::TextTyped(self->edit_, Utf8ToCp1254(self->value()));
     }
 
