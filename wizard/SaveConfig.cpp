@@ -4,7 +4,6 @@
 #include "MsgTexts.h"
 #include "mainupdate.h"
 
-#include <cstdint>
 #include <cstring>
 #include <string>
 
