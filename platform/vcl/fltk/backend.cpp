@@ -70,7 +70,9 @@ private:
             Input::FormMoved(form, left, top);
             return 1;
         }
-        return Fl::handle_(event, window);
+        const int taken = Fl::handle_(event, window);
+        ReportFocus();
+        return taken;
     }
 
     static Move move_;

@@ -2,26 +2,49 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Check_Button.H>
+#include <FL/fl_draw.H>
 
 namespace vcl::fltk {
 namespace {
+
+constexpr int kBoxSize = 13;
 
 // The framework's click of a check box is its change of state, so the toolkit's press and
 // release are not reported as mouse events: they would click it a second time.
 class CheckBoxWidget : public Fl_Check_Button {
 public:
-    explicit CheckBoxWidget(TCheckBox& box) : Fl_Check_Button(0, 0, 0, 0), box_(box) {
-        callback(OnToggled, this);
-    }
+    explicit CheckBoxWidget(TCheckBox& box) : Fl_Check_Button(0, 0, 0, 0), box_(box) { callback(OnToggled, this); }
 
-    int handle(int event) override {
-        if (event == FL_FOCUS) Input::FocusMoved(box_);
-        return Fl_Check_Button::handle(event);
+    // The classic box: a white square, flat or sunken, with a tick, and the caption beside it.
+    void draw() override {
+        fl_color(ToFlColor(box_.Color()));
+        fl_rectf(x(), y(), w(), h());
+        int bx = x(), by = y() + (h() - kBoxSize) / 2, bw = kBoxSize, bh = kBoxSize;
+        if (box_.Ctl3D())
+            DrawSunkenEdge(bx, by, bw, bh);
+        else
+            DrawEdge(bx, by, bw, bh, Edge::Flat);
+        fl_color(active_r() ? FL_WHITE : ToFlColor(clBtnFace));
+        fl_rectf(bx, by, bw, bh);
+        if (value()) {
+            fl_color(active_r() ? FL_BLACK : fl_inactive(FL_BLACK));
+            const int tx = bx + bw / 2 - 3, ty = by + bh / 2;
+            for (int i = 0; i < 3; ++i) {
+                fl_line(tx, ty - 1 + i, tx + 2, ty + 1 + i);
+                fl_line(tx + 2, ty + 1 + i, tx + 6, ty - 3 + i);
+            }
+        }
+        UseFont(box_.Font());
+        if (!active_r()) fl_color(fl_inactive(fl_color()));
+        const int tx = x() + kBoxSize + 4;
+        fl_push_clip(tx, y(), w() - (tx - x()), h());
+        fl_draw(Display(box_.Caption()).c_str(), tx, y(), w() - (tx - x()), h(), FL_ALIGN_LEFT, nullptr, 0);
+        fl_pop_clip();
+        if (Fl::focus() == this) draw_focus(FL_NO_BOX, tx - 1, y(), w() - (tx - x()) + 1, h());
     }
 
 private:
-    // The widget itself, not the callback's data: the peer takes the widget's user data.
-    static void OnToggled(Fl_Widget* widget, void*) { Input::CheckBoxClicked(static_cast<CheckBoxWidget*>(widget)->box_); }
+    static void OnToggled(Fl_Widget*, void* data) { Input::CheckBoxClicked(static_cast<CheckBoxWidget*>(data)->box_); }
 
     TCheckBox& box_;
 };
@@ -29,29 +52,14 @@ private:
 class CheckBoxPeer : public ControlPeer {
 public:
     CheckBoxPeer(TCheckBox& box, CheckBoxWidget* widget) : ControlPeer(box, widget), box_(box), button_(widget) {
-        for (Change what : {Change::Caption, Change::Checked, Change::Color, Change::Font, Change::Look}) Update(what);
+        Update(Change::Checked);
     }
 
 protected:
     void Update(Change what) override {
         switch (what) {
-        case Change::Caption:
-            button_->copy_label(LabelText(box_.Caption()).c_str());
-            break;
         case Change::Checked:
             button_->value(box_.Checked() ? 1 : 0);
-            break;
-        case Change::Color:
-            button_->color(ToFlColor(box_.Color()));
-            break;
-        case Change::Font:
-            button_->labelfont(FontOf(box_.Font()));
-            button_->labelsize(SizeOf(box_.Font()));
-            button_->labelcolor(ToFlColor(box_.Font().Color));
-            break;
-        case Change::Look:
-            button_->box(FL_FLAT_BOX);
-            button_->down_box(box_.Ctl3D() ? FL_DOWN_BOX : FL_BORDER_BOX);
             break;
         case Change::Focus:
             button_->take_focus();

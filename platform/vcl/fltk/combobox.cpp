@@ -41,9 +41,6 @@ public:
             RouteMouse(combo_, event);
             return taken | 1;
         }
-        case FL_FOCUS:
-            Input::FocusMoved(combo_);
-            return Fl_Input_Choice::handle(event);
         default:
             return Fl_Input_Choice::handle(event) | (RouteMouse(combo_, event) ? 1 : 0);
         }
@@ -66,7 +63,7 @@ private:
 class ComboBoxPeer : public ControlPeer {
 public:
     ComboBoxPeer(TComboBox& combo, ComboWidget* widget) : ControlPeer(combo, widget), combo_(combo), widget_(widget) {
-        for (Change what : {Change::Items, Change::Text, Change::Color, Change::Font, Change::Options}) Update(what);
+        for (Change what : {Change::Items, Change::ItemIndex, Change::Text, Change::Color, Change::Font}) Update(what);
     }
     ~ComboBoxPeer() override { widget_->menubutton()->menu(nullptr); }
 

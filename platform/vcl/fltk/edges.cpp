@@ -28,9 +28,15 @@ void Ring(int& x, int& y, int& w, int& h, Fl_Color topLeft, Fl_Color bottomRight
 
 void DrawEdge(int& x, int& y, int& w, int& h, Edge edge) {
     switch (edge) {
-    case Edge::Raised: Ring(x, y, w, h, kHighlight, kShadow); break;
-    case Edge::Lowered: Ring(x, y, w, h, kShadow, kHighlight); break;
-    case Edge::Flat: Ring(x, y, w, h, FL_BLACK, FL_BLACK); break;
+    case Edge::Raised:
+        Ring(x, y, w, h, kHighlight, kShadow);
+        break;
+    case Edge::Lowered:
+        Ring(x, y, w, h, kShadow, kHighlight);
+        break;
+    case Edge::Flat:
+        Ring(x, y, w, h, FL_BLACK, FL_BLACK);
+        break;
     }
 }
 

@@ -26,18 +26,14 @@ public:
             RouteMouse(edit_, event);
             return taken | 1;
         }
-        case FL_FOCUS:
-            Input::FocusMoved(edit_);
-            return Fl_Input::handle(event);
         default:
             return Fl_Input::handle(event);
         }
     }
 
 private:
-    // The widget itself, not the callback's data: the peer takes the widget's user data.
-    static void OnTyped(Fl_Widget* widget, void*) {
-        auto* self = static_cast<EditWidget*>(widget);
+    static void OnTyped(Fl_Widget*, void* data) {
+        auto* self = static_cast<EditWidget*>(data);
         Input::TextTyped(self->edit_, Utf8ToCp1254(self->value()));
     }
 

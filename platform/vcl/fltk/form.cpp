@@ -48,8 +48,6 @@ public:
     Fl_Group* Children() override { return window_; }
 
 protected:
-    void Place() override { Widget().resize(form_.Left(), form_.Top(), form_.Width(), form_.Height()); }
-
     void Update(Change what) override {
         switch (what) {
         case Change::Caption:

@@ -26,7 +26,7 @@ public:
 
     int handle(int event) override { return RouteMouse(image_, event) ? 1 : 0; }
 
-    void Load() { picture_.Decode(image_.Picture().Jpeg()); }
+    void Load() { picture_.Decode(image_.Picture().Jpeg().data(), image_.Picture().Jpeg().size()); }
 
 private:
     TImage& image_;

@@ -13,14 +13,12 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
-[[noreturn]] void OnError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
-}
+[[noreturn]] void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
 
 void Quiet(j_common_ptr) {}
 
 // Nothing with a destructor lives in this frame, so leaving it by longjmp is safe.
-bool DecodeRgb(const std::vector<unsigned char>& jpeg, std::vector<unsigned char>& pixels, int& width,
+bool DecodeRgb(const unsigned char* jpeg, std::size_t size, std::vector<unsigned char>& pixels, int& width,
                int& height) {
     jpeg_decompress_struct info;
     ErrorManager error;
@@ -32,7 +30,7 @@ bool DecodeRgb(const std::vector<unsigned char>& jpeg, std::vector<unsigned char
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_mem_src(&info, jpeg, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
@@ -50,14 +48,14 @@ bool DecodeRgb(const std::vector<unsigned char>& jpeg, std::vector<unsigned char
 
 }  // namespace
 
-void Picture::Decode(const std::vector<unsigned char>& jpeg) {
+void Picture::Decode(const unsigned char* jpeg, std::size_t size) {
     image_.reset();
     pixels_.clear();
     width_ = height_ = 0;
-    if (jpeg.empty()) return;
+    if (size == 0) return;
     std::vector<unsigned char> pixels;
     int width = 0, height = 0;
-    if (!DecodeRgb(jpeg, pixels, width, height)) return;
+    if (!DecodeRgb(jpeg, size, pixels, width, height)) return;
     pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;

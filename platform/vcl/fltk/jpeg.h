@@ -3,6 +3,7 @@
 
 #include <FL/Fl_Image.H>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,7 @@ public:
 
     // Decodes the bytes; a picture that cannot be decoded leaves it empty. The decoder reads
     // only within the bytes given, also when the picture is cut short.
-    void Decode(const std::vector<unsigned char>& jpeg);
+    void Decode(const unsigned char* jpeg, std::size_t size);
 
 private:
     std::vector<unsigned char> pixels_;

@@ -16,8 +16,7 @@ public:
         UseFont(label_.Font());
         if (!active_r()) fl_color(fl_inactive(fl_color()));
         fl_push_clip(x(), y(), w(), h());
-        fl_draw(Display(label_.Caption()).c_str(), x(), y(), w(), h(), FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE, nullptr,
-                0);
+        fl_draw(Display(label_.Caption()).c_str(), x(), y(), w(), h(), FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
         fl_pop_clip();
     }
 

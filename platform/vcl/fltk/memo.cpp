@@ -41,9 +41,6 @@ public:
             RouteMouse(memo_, event);
             return taken | 1;
         }
-        case FL_FOCUS:
-            Input::FocusMoved(memo_);
-            return Fl_Text_Display::handle(event);
         default:
             return Fl_Text_Display::handle(event) | (RouteMouse(memo_, event) ? 1 : 0);
         }

@@ -4,8 +4,9 @@
 #include "fonts.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+
+#include <unordered_map>
 
 namespace vcl::fltk {
 
@@ -15,15 +16,6 @@ Fl_Color ToFlColor(TColor color) {
 }
 
 std::string Display(const std::string& text) { return Cp1254ToUtf8(text); }
-
-std::string LabelText(const std::string& text) {
-    std::string label;
-    for (char c : Display(text)) {
-        label += c;
-        if (c == '@') label += '@';
-    }
-    return label;
-}
 
 Fl_Font FontOf(const TFont& font) { return FontFor(font.Name, (font.Style & fsBold) != 0); }
 
@@ -36,8 +28,31 @@ void UseFont(const TFont& font) {
 
 ControlPeer* PeerOf(const TControl& control) { return static_cast<ControlPeer*>(control.Peer()); }
 
+namespace {
+
+// The peers by their widgets, to find the control that holds the focused widget.
+std::unordered_map<const Fl_Widget*, ControlPeer*>& PeersByWidget() {
+    static std::unordered_map<const Fl_Widget*, ControlPeer*> peers;
+    return peers;
+}
+
+}  // namespace
+
+void ReportFocus() {
+    static const Fl_Widget* reported = nullptr;  // only compared, never followed
+    const Fl_Widget* focus = Fl::focus();
+    if (focus == reported) return;
+    reported = focus;
+    for (const Fl_Widget* w = focus; w != nullptr; w = w->parent()) {
+        auto found = PeersByWidget().find(w);
+        if (found == PeersByWidget().end()) continue;
+        if (auto* control = dynamic_cast<TWinControl*>(&found->second->Control())) Input::FocusMoved(*control);
+        return;
+    }
+}
+
 ControlPeer::ControlPeer(TControl& control, Fl_Widget* widget) : control_(control), widget_(widget) {
-    widget_->user_data(this);
+    PeersByWidget()[widget_] = this;
     if (TWinControl* parent = control.Parent()) {
         Fl_Group* group = PeerOf(*parent)->Children();
         // Windowed controls lie above every picture and label of their parent.
@@ -46,8 +61,7 @@ ControlPeer::ControlPeer(TControl& control, Fl_Widget* widget) : control_(contro
             at = 0;
             for (int i = 0; i < parent->ControlCount(); ++i) {
                 TControl* sibling = parent->Controls(i);
-                if (sibling != &control && sibling->Peer() != nullptr &&
-                    dynamic_cast<TWinControl*>(sibling) == nullptr)
+                if (sibling != &control && sibling->Peer() != nullptr && dynamic_cast<TWinControl*>(sibling) == nullptr)
                     ++at;
             }
         }
@@ -56,9 +70,11 @@ ControlPeer::ControlPeer(TControl& control, Fl_Widget* widget) : control_(contro
     Place();
     if (!control.Visible()) widget_->hide();
     if (!control.Enabled()) widget_->deactivate();
+    ShowHint();
 }
 
 ControlPeer::~ControlPeer() {
+    PeersByWidget().erase(widget_);
     if (Fl_Group* parent = widget_->parent()) parent->remove(widget_);
     delete widget_;
 }
@@ -73,9 +89,16 @@ void ControlPeer::PlaceInWindow(const TControl& control, int& x, int& y) {
 }
 
 void ControlPeer::Place() {
-    int x, y;
-    PlaceInWindow(control_, x, y);
+    int x = control_.Left(), y = control_.Top();  // a form's place is on the desktop
+    if (control_.Parent() != nullptr) PlaceInWindow(control_, x, y);
     widget_->resize(x, y, control_.Width(), control_.Height());
+}
+
+void ControlPeer::ShowHint() {
+    if (control_.ShowHint() && !control_.Hint().empty())
+        widget_->copy_tooltip(Display(control_.Hint()).c_str());
+    else
+        widget_->tooltip(nullptr);
 }
 
 void ControlPeer::Changed(Change what) {
@@ -96,10 +119,7 @@ void ControlPeer::Changed(Change what) {
             widget_->deactivate();
         break;
     case Change::Hint:
-        if (control_.ShowHint() && !control_.Hint().empty())
-            widget_->copy_tooltip(Display(control_.Hint()).c_str());
-        else
-            widget_->tooltip(nullptr);
+        ShowHint();
         break;
     default:
         break;
@@ -116,9 +136,12 @@ namespace {
 
 TMouseButton ButtonOf(int button) {
     switch (button) {
-    case FL_RIGHT_MOUSE: return mbRight;
-    case FL_MIDDLE_MOUSE: return mbMiddle;
-    default: return mbLeft;
+    case FL_RIGHT_MOUSE:
+        return mbRight;
+    case FL_MIDDLE_MOUSE:
+        return mbMiddle;
+    default:
+        return mbLeft;
     }
 }
 

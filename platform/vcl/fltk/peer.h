@@ -16,8 +16,6 @@ Fl_Color ToFlColor(TColor color);
 
 // The control's text for the toolkit, in UTF-8.
 std::string Display(const std::string& text);
-// The same for a toolkit label, where "@" would start a symbol.
-std::string LabelText(const std::string& text);
 
 // Sets the current drawing font from a framework font.
 void UseFont(const TFont& font);
@@ -50,12 +48,18 @@ protected:
     virtual void Place();
 
 private:
+    void ShowHint();
+
     TControl& control_;
     Fl_Widget* widget_;
 };
 
 // The peer of a control, or nullptr while it has none.
 ControlPeer* PeerOf(const TControl& control);
+
+// Tells the framework when the keyboard focus has moved to another control, whether the user
+// clicked, tabbed or the program set it.
+void ReportFocus();
 
 // Reports a mouse event on the control to the framework; true when the event was one.
 bool RouteMouse(TControl& control, int event);
