@@ -32,18 +32,7 @@ public:
     }
 
     int handle(int event) override {
-        switch (event) {
-        case FL_PUSH:
-            RouteMouse(combo_, event);
-            return Fl_Input_Choice::handle(event) | 1;
-        case FL_RELEASE: {
-            const int taken = Fl_Input_Choice::handle(event);
-            RouteMouse(combo_, event);
-            return taken | 1;
-        }
-        default:
-            return Fl_Input_Choice::handle(event) | (RouteMouse(combo_, event) ? 1 : 0);
-        }
+        return RouteMouseAround(combo_, event, [&] { return Fl_Input_Choice::handle(event); });
     }
 
 private:

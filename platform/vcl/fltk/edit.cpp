@@ -17,18 +17,7 @@ public:
     }
 
     int handle(int event) override {
-        switch (event) {
-        case FL_PUSH:
-            RouteMouse(edit_, event);
-            return Fl_Input::handle(event) | 1;
-        case FL_RELEASE: {
-            const int taken = Fl_Input::handle(event);
-            RouteMouse(edit_, event);
-            return taken | 1;
-        }
-        default:
-            return Fl_Input::handle(event);
-        }
+        return RouteMouseAround(edit_, event, [&] { return Fl_Input::handle(event); });
     }
 
 private:

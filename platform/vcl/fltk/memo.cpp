@@ -32,18 +32,7 @@ public:
     }
 
     int handle(int event) override {
-        switch (event) {
-        case FL_PUSH:
-            RouteMouse(memo_, event);
-            return Fl_Text_Display::handle(event) | 1;
-        case FL_RELEASE: {
-            const int taken = Fl_Text_Display::handle(event);
-            RouteMouse(memo_, event);
-            return taken | 1;
-        }
-        default:
-            return Fl_Text_Display::handle(event) | (RouteMouse(memo_, event) ? 1 : 0);
-        }
+        return RouteMouseAround(memo_, event, [&] { return Fl_Text_Display::handle(event); });
     }
 
     Fl_Text_Buffer& Buffer() { return text; }
@@ -56,7 +45,7 @@ private:
 class MemoPeer : public ControlPeer {
 public:
     MemoPeer(TMemo& memo, MemoWidget* widget) : ControlPeer(memo, widget), memo_(memo), display_(widget) {
-        for (Change what : {Change::Text, Change::Color, Change::Font, Change::Look}) Update(what);
+        for (Change what : {Change::Text, Change::Selection, Change::Color, Change::Font, Change::Look}) Update(what);
     }
 
 protected:

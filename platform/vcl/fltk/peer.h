@@ -64,4 +64,20 @@ void ReportFocus();
 // Reports a mouse event on the control to the framework; true when the event was one.
 bool RouteMouse(TControl& control, int event);
 
+// The same for a toolkit widget that works the mouse itself (handle() is its own handling):
+// the framework hears of a press before the widget and of a release after it.
+template <class Handle>
+int RouteMouseAround(TControl& control, int event, Handle handle) {
+    if (event == FL_PUSH) {
+        RouteMouse(control, event);
+        return handle() | 1;
+    }
+    if (event == FL_RELEASE) {
+        const int taken = handle();
+        RouteMouse(control, event);
+        return taken | 1;
+    }
+    return handle() | (RouteMouse(control, event) ? 1 : 0);
+}
+
 }  // namespace vcl::fltk
