@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,8 +53,9 @@ TEST_F(MutexTest, ClosingTheHandleLetsTheNameGo) {
 }
 
 TEST_F(MutexTest, ProgramsStartedByTheHolderDoNotKeepTheName) {
+    // Close-on-exec: the pipe reads its end only once the started program has left fork for exec.
     int pidPipe[2];
-    ASSERT_EQ(pipe(pidPipe), 0);
+    ASSERT_EQ(pipe2(pidPipe, O_CLOEXEC), 0);
     pid_t holder = fork();
     if (holder == 0) {
         CreateMutexA(nullptr, FALSE, "starter");
@@ -67,6 +69,8 @@ TEST_F(MutexTest, ProgramsStartedByTheHolderDoNotKeepTheName) {
     close(pidPipe[1]);
     pid_t program = 0;
     ASSERT_EQ(read(pidPipe[0], &program, sizeof program), static_cast<ssize_t>(sizeof program));
+    char rest;
+    EXPECT_EQ(read(pidPipe[0], &rest, 1), 0);
     close(pidPipe[0]);
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(ErrorInChild("starter"), ERROR_SUCCESS);  // the started program still runs
