@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window on a private X display, driven with xdotool: its place, size and border, the
-# English face and the CD's items, a panel button's pressed and released look, a drag, the close
-# button, and the message box of a CD without its index file. Screenshots go to the artifacts.
+# English face and the CD's items, a panel button's pressed and released look, the save's warning
+# box, the wireless pane, a drag, the close button, and the message box of a CD without its index
+# file. Screenshots go to the artifacts.
 # window_xvfb.sh <folder with setup and Plugin.dll> <sample CD> <artifacts folder>
 set -euo pipefail
 bin=$1 cd_root=$2 artifacts=$3
@@ -128,6 +129,26 @@ import -window "$win" "$artifacts/window-pressed.png"
 xdotool mousemove $((save_x + 40)) $((save_y + 60)) mouseup 1
 sleep 0.3
 check "released bevel" "255 255 255" "$(pixel $((save_x + 1)) $((save_y + 1)))"
+
+# A click on it with no user name: the warning box, captioned from msg.ini.
+xdotool mousemove $((save_x + 40)) $((save_y + 10)) click 1
+box=
+for _ in $(seq 50); do
+  box=$(timeout 2 xdotool search --onlyvisible --name '^Invalid Username:$' 2>/dev/null | head -1 || true)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no box captioned 'Invalid Username:'"
+echo "ok: box 'Invalid Username:' $(window_size "$box")"
+import -window "$box" "$artifacts/warning-box.png"
+eval "$(xdotool getwindowgeometry --shell "$box" | sed 's/^/BOX_/')"
+xdotool mousemove $((BOX_X + BOX_WIDTH / 2)) $((BOX_Y + BOX_HEIGHT / 2)) key Return
+sleep 0.3
+
+# "Wireless" opens the wireless pane, its network name field showing index.ini's default.
+xdotool mousemove $((X + 169 + 10 + 48)) $((Y + 32 + 5 + 13)) click 1
+sleep 0.3
+check "network name" "HomeGateway" "$(field_text $((X + 170 + 22 + 103 + 60)) $((Y + 32 + 35 + 19 + 10)))"
 
 # A drag on the background picture moves the window with the pointer.
 xdotool mousemove $((X + 60)) $((Y + 100)) mousedown 1
