@@ -75,6 +75,10 @@ struct SavedPositionFlags {
 
 // One element of the text. Eight 32-bit words; indexes and offsets only, never addresses.
 struct ElementRecord {
+    // The longest tags the packed tagSizes word holds.
+    static constexpr int MaxStartTagLength = 0xFFFFF;
+    static constexpr int MaxEndTagLength = 511;
+
     std::int32_t start;            // offset of the "<"
     std::int32_t length;           // "<" through the end tag's ">", or the start tag alone
     std::int32_t tagSizes;         // start-tag length in bits 0-19 and 21, end-tag length in bits 22-31
