@@ -1,0 +1,163 @@
+// Moving between elements by the index, and between nodes by scanning the text between them.
+#include "XmlDocument.h"
+
+int XmlDocument::FindSibling(int parent, int element, const char* name) const
+{
+    int candidate = element ? elements.At(element).nextSibling : elements.At(parent).firstChild;
+    if (!name || !*name)
+        return candidate;
+    ScanCursor cursor(documentText, documentFlags);
+    for (; candidate; candidate = elements.At(candidate).nextSibling) {
+        cursor.nextOffset = elements.At(candidate).start + 1;
+        cursor.ReadName();
+        if (cursor.MatchName(name))
+            return candidate;
+    }
+    return 0;
+}
+
+bool XmlDocument::FindElement(const char* name)
+{
+    if (!elements.Size())
+        return false;
+    const int found = FindSibling(parentPosition, currentPosition, name);
+    if (!found)
+        return false;
+    SetPosition(elements.At(found).parent, found, 0);
+    return true;
+}
+
+bool XmlDocument::FindChildElement(const char* name)
+{
+    // This move stays even when the child search fails.
+    if (!currentPosition)
+        FindElement(nullptr);
+    const int found = FindSibling(currentPosition, childPosition, name);
+    if (!found)
+        return false;
+    const int current = elements.At(found).parent;
+    SetPosition(elements.At(current).parent, current, found);
+    return true;
+}
+
+bool XmlDocument::EnterElement()
+{
+    if (!currentPosition || currentNodeType != XmlNodeType::Element)
+        return false;
+    SetPosition(currentPosition, childPosition, 0);
+    return true;
+}
+
+bool XmlDocument::LeaveElement()
+{
+    if (!parentPosition)
+        return false;
+    SetPosition(elements.At(parentPosition).parent, parentPosition, currentPosition);
+    return true;
+}
+
+int XmlDocument::FindNextNode(int mask)
+{
+    const ElementRecord& parent = elements.At(parentPosition);
+    int offset = 0;
+    if (currentNodeType > XmlNodeType::Element) {
+        offset = currentNodeOffset + currentNodeLength;
+    } else if (currentPosition) {
+        offset = elements.At(currentPosition).End();
+    } else if (parentPosition) {
+        if (parent.IsEmptyElement())
+            return 0;
+        offset = parent.ContentStart();
+    }
+    const int parentEndTag = parent.End() - parent.EndTagLength();
+
+    int element = currentPosition;
+    ScanCursor cursor(documentText, documentFlags);
+    cursor.nextOffset = offset;
+    NodeRecord node;
+    for (;;) {
+        const int nodeOffset = cursor.nextOffset;
+        int kind = ScanNode(cursor, node);
+        if (kind == ScanResult::EndOfText)
+            return 0;
+        if (kind == ScanResult::EndTag) {
+            if (parentPosition && nodeOffset == parentEndTag)
+                return 0;
+            kind = XmlNodeType::UnmatchedEndTag;
+        } else if (kind == ScanResult::Malformed) {
+            kind = XmlNodeType::MalformedNode;
+        } else if (kind == XmlNodeType::Element) {
+            // The index, not the scanned tag, says which element this is.
+            element = element ? elements.At(element).nextSibling : parent.firstChild;
+            if (!element)
+                return 0;
+            if (!mask || (mask & XmlNodeType::Element)) {
+                SetPosition(parentPosition, element, 0);
+                return XmlNodeType::Element;
+            }
+            cursor.nextOffset = elements.At(element).End();
+            continue;
+        }
+        if (mask && !(mask & kind))
+            continue;
+        currentPosition = element;
+        childPosition = 0;
+        currentNodeOffset = nodeOffset;
+        currentNodeLength = cursor.nextOffset - nodeOffset;
+        currentNodeType = kind;
+        RefreshElementTexts();
+        return kind;
+    }
+}
+
+std::string XmlDocument::ElementName(int element) const
+{
+    if (!element)
+        return std::string();
+    ScanCursor cursor(documentText, documentFlags);
+    cursor.nextOffset = elements.At(element).start + 1;
+    return cursor.ReadName() ? cursor.NameText() : std::string();
+}
+
+std::string XmlDocument::GetNodeName() const
+{
+    if (!currentNodeLength)
+        return ElementName(currentPosition);
+    ScanCursor cursor(documentText, documentFlags);
+    cursor.nextOffset = currentNodeOffset + 2;
+    switch (currentNodeType) {
+    case XmlNodeType::Text:
+    case XmlNodeType::Whitespace:
+        return "#text";
+    case XmlNodeType::CDataSection:
+        return "#cdata-section";
+    case XmlNodeType::Comment:
+        return "#comment";
+    case XmlNodeType::ProcessingInstruction:
+    case XmlNodeType::UnmatchedEndTag:
+        return cursor.ReadName() ? cursor.NameText() : std::string();
+    case XmlNodeType::DocumentType:
+        // The first token is the keyword, the second the name declared.
+        return cursor.ReadName() && cursor.ReadName() ? cursor.NameText() : std::string();
+    default:
+        return std::string();
+    }
+}
+
+std::string XmlDocument::GetElementPath(int element) const
+{
+    std::string path;
+    while (element) {
+        const std::string name = ElementName(element);
+        const int parent = elements.At(element).parent;
+        int place = 0;
+        for (int found = 0; found != element; ++place)
+            found = FindSibling(parent, found, name.c_str());
+        std::string step = "/" + name;
+        if (place >= 2)
+            step += "[" + std::to_string(place) + "]";
+        path.insert(0, step);
+        element = parent;
+    }
+    return path;
+}
