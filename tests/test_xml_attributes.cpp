@@ -14,6 +14,11 @@ struct ReadCase {
     const char* expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.text << (c.name ? " name " : " attribute ") << (c.name ? c.name : std::to_string(c.n));
+}
+
 class AttributeRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(AttributeRead, OnTheRootElement)
@@ -60,6 +65,8 @@ struct WriteCase {
     const char* expected;  // the text afterwards
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.text << " " << c.name << "=" << c.value; }
+
 class AttributeWrite : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(AttributeWrite, OnTheRootElement)
@@ -73,8 +80,9 @@ TEST_P(AttributeWrite, OnTheRootElement)
     EXPECT_EQ(doc.documentText, c.expected);
     EXPECT_EQ(doc.currentPosition, root);
     EXPECT_EQ(doc.currentElementText, doc.documentText.c_str());
-    if (c.result)
+    if (c.result) {
         EXPECT_EQ(doc.GetAttributeAt(root, c.name), c.value);
+    }
     ExpectMatchesFreshParse(doc);
 }
 
