@@ -1,6 +1,5 @@
 #include "XmlDocument.h"
 #include "xml_edit_fixture.h"
-#include "xml_invariants.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "XmlDocument.h"
+#include "xml_edit_check.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -48,32 +51,7 @@ inline int IndexAt(const XmlDocument& doc, int offset)
     return 0;
 }
 
-// Until the shared fresh-parse comparison lands: the records of the tree against a fresh parse.
-#include "xml_invariants.h"
-#include <gtest/gtest.h>
-#include <vector>
 inline void ExpectMatchesFreshParse(const XmlDocument& doc)
 {
-    EXPECT_EQ(StructureFault(doc), "");
-    XmlDocument fresh;
-    fresh.documentFlags = doc.documentFlags;
-    fresh.SetDocumentText(doc.documentText.c_str());
-    std::vector<std::pair<int, int>> pending{{0, 0}};
-    while (!pending.empty()) {
-        auto [a, b] = pending.back();
-        pending.pop_back();
-        const ElementRecord& x = doc.elements.At(a);
-        const ElementRecord& y = fresh.elements.At(b);
-        const int keep = ElementFlags::LevelMask | ElementFlags::FirstChild | ElementFlags::Unended;
-        EXPECT_EQ(x.start, y.start) << a;
-        EXPECT_EQ(x.length, y.length) << a;
-        EXPECT_EQ(x.StartTagLength(), y.StartTagLength()) << a;
-        EXPECT_EQ(x.EndTagLength(), y.EndTagLength()) << a;
-        EXPECT_EQ(x.flags & keep, y.flags & keep) << a;
-        int i = x.firstChild, j = y.firstChild;
-        for (; i && j; i = doc.elements.At(i).nextSibling, j = fresh.elements.At(j).nextSibling)
-            pending.push_back({i, j});
-        EXPECT_EQ(i, 0) << "extra child under " << a;
-        EXPECT_EQ(j, 0) << "missing child under " << a;
-    }
+    EXPECT_EQ(FreshParseFault(doc), "");
 }
