@@ -26,5 +26,13 @@ PLUGIN_EXPORT enumPLUGIN_RESULT SaveConfigToDevice(int nLanguage, int nIndex, co
                                                    const char* pszSSID, const char* pszChannel, int nContext,
                                                    MessageCallback pfnCallback);
 
+BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
+
+// The language folder beside the calling program ("...\English"); false, with the program's own
+// path left in pszDir, when no such folder path can be formed in nDirLen bytes.
 bool GetLanguageDir(int nLanguage, char* pszDir, unsigned nDirLen);
+// "<language folder>\index.ini"; false and the empty text (a path that names no file) when the
+// language folder cannot be had or the path does not fit.
+bool GetIndexIniPath(int nLanguage, char* pszIniPath, unsigned nPathLen);
+// Sends the text of key pszKey of section Message, with "\r\n" appended, through the callback.
 void ReportMessage(const char* pszKey, const char* pszIniPath);

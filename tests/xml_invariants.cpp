@@ -153,3 +153,116 @@ std::string StructureFault(const XmlDocument& document)
 {
     return Checker(document).Run();
 }
+
+namespace {
+
+struct Flat {
+    int start, length, open, close, level, flags;
+    int parent, previous, next, firstChild;  // places in the document-order list, -1 for none
+};
+
+bool operator==(const Flat& a, const Flat& b)
+{
+    return a.start == b.start && a.length == b.length && a.open == b.open && a.close == b.close &&
+           a.level == b.level && a.flags == b.flags && a.parent == b.parent && a.previous == b.previous &&
+           a.next == b.next && a.firstChild == b.firstChild;
+}
+
+std::string Describe(const Flat& f)
+{
+    return "start " + std::to_string(f.start) + " length " + std::to_string(f.length) + " tags " +
+           std::to_string(f.open) + "/" + std::to_string(f.close) + " level " + std::to_string(f.level) +
+           " flags " + std::to_string(f.flags) + " parent #" + std::to_string(f.parent) + " previous #" +
+           std::to_string(f.previous) + " next #" + std::to_string(f.next) + " first child #" +
+           std::to_string(f.firstChild);
+}
+
+// The elements in document order, links turned into places in that order. Stops on a cycle.
+std::vector<Flat> Flatten(const XmlDocument& doc)
+{
+    std::vector<int> order;
+    std::vector<int> place(static_cast<std::size_t>(doc.nextFreeElement), -1);
+    const auto placeOf = [&](int index) {
+        return index > 0 && index < doc.nextFreeElement ? place[static_cast<std::size_t>(index)] : -1;
+    };
+    int p = doc.elements.At(0).firstChild;
+    while (p > 0 && p < doc.nextFreeElement && placeOf(p) < 0) {
+        place[static_cast<std::size_t>(p)] = static_cast<int>(order.size());
+        order.push_back(p);
+        const ElementRecord& r = doc.elements.At(p);
+        if (r.firstChild) {
+            p = r.firstChild;
+            continue;
+        }
+        while (p && !doc.elements.At(p).nextSibling)
+            p = doc.elements.At(p).parent;
+        p = p ? doc.elements.At(p).nextSibling : 0;
+    }
+    std::vector<Flat> flat;
+    for (const int index : order) {
+        const ElementRecord& r = doc.elements.At(index);
+        flat.push_back(Flat{r.start, r.length, r.StartTagLength(), r.EndTagLength(), r.Level(),
+                            r.flags & (ElementFlags::FirstChild | ElementFlags::Unended), placeOf(r.parent),
+                            placeOf(r.previousSibling), placeOf(r.nextSibling), placeOf(r.firstChild)});
+    }
+    return flat;
+}
+
+// Every node the navigation reaches, depth first, one line each.
+std::vector<std::string> NodeWalk(const XmlDocument& doc)
+{
+    XmlDocument copy;
+    copy.Assign(doc);
+    copy.ResetPosition();
+    std::vector<std::string> lines;
+    for (;;) {
+        const int kind = copy.FindNextNode(0);
+        if (!kind) {
+            if (!copy.LeaveElement())
+                return lines;
+            continue;
+        }
+        std::string line = std::to_string(kind) + " " + copy.GetNodeName();
+        if (kind == XmlNodeType::Element) {
+            const ElementRecord& r = copy.elements.At(copy.currentPosition);
+            line += " " + copy.GetElementPath(copy.currentPosition) + " at " + std::to_string(r.start);
+            copy.EnterElement();
+        } else {
+            line += " at " + std::to_string(copy.currentNodeOffset) + "+" + std::to_string(copy.currentNodeLength);
+        }
+        lines.push_back(line);
+    }
+}
+
+}  // namespace
+
+std::string FreshParseDifference(const XmlDocument& document)
+{
+    XmlDocument fresh;
+    fresh.documentFlags = document.documentFlags;
+    fresh.SetDocumentText(document.documentText.c_str());
+    if (fresh.elements.At(0).length != document.elements.At(0).length)
+        return "document length " + std::to_string(document.elements.At(0).length) + ", fresh parse " +
+               std::to_string(fresh.elements.At(0).length);
+
+    const std::vector<Flat> have = Flatten(document);
+    const std::vector<Flat> want = Flatten(fresh);
+    for (std::size_t i = 0; i < std::max(have.size(), want.size()); ++i) {
+        if (i >= have.size())
+            return "element #" + std::to_string(i) + " missing: fresh parse has " + Describe(want[i]);
+        if (i >= want.size())
+            return "element #" + std::to_string(i) + " extra: " + Describe(have[i]);
+        if (!(have[i] == want[i]))
+            return "element #" + std::to_string(i) + ": " + Describe(have[i]) + "; fresh parse: " + Describe(want[i]);
+    }
+
+    const std::vector<std::string> walked = NodeWalk(document);
+    const std::vector<std::string> expected = NodeWalk(fresh);
+    for (std::size_t i = 0; i < std::max(walked.size(), expected.size()); ++i) {
+        const std::string a = i < walked.size() ? walked[i] : "(end)";
+        const std::string b = i < expected.size() ? expected[i] : "(end)";
+        if (a != b)
+            return "node walk step " + std::to_string(i) + ": " + a + "; fresh parse: " + b;
+    }
+    return std::string();
+}

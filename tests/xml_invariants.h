@@ -10,3 +10,10 @@
 // in order, sibling rings and FirstChild flags are whole, levels follow the parents, and every
 // index handed out is either in the tree or on the released chain.
 std::string StructureFault(const XmlDocument& document);
+
+// The first difference between the document's records and those of a fresh parse of its text,
+// or the empty text when they agree: for every element in document order its start, length, tag
+// lengths, level, FirstChild and Unended flags and its place in the tree; and a walk of every node
+// with FindNextNode, EnterElement and LeaveElement reads the same kinds, offsets, lengths, names
+// and element paths. The error flags are left out: an edit may repair what a parse reported.
+std::string FreshParseDifference(const XmlDocument& document);

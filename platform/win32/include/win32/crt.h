@@ -6,5 +6,6 @@
 namespace win32 {
 
 std::FILE* fopen(const char* path, const char* mode);
+std::FILE* freopen(const char* path, const char* mode, std::FILE* stream);
 
 }  // namespace win32

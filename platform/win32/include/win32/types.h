@@ -7,6 +7,8 @@ typedef int BOOL;
 typedef std::uint8_t BYTE;
 typedef std::uint16_t WORD;
 typedef std::uint32_t DWORD;
+typedef DWORD* LPDWORD;
+typedef int INT;
 typedef unsigned int UINT;
 typedef long LONG;
 typedef char CHAR;
@@ -22,3 +24,7 @@ typedef HINSTANCE HMODULE;
 #define MAX_PATH 260
 #define WINAPI
 #define APIENTRY
+
+#define MAKEWORD(low, high) ((WORD)(((BYTE)(low)) | ((WORD)((BYTE)(high)) << 8)))
+#define LOBYTE(w) ((BYTE)((w) & 0xFF))
+#define HIBYTE(w) ((BYTE)(((w) >> 8) & 0xFF))

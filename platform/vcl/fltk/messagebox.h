@@ -1,0 +1,16 @@
+// The modal box behind MessageBoxA and ShowMessage: caption, text, icon and an OK button.
+#pragma once
+
+#include <string>
+
+namespace vcl::fltk {
+
+enum class BoxIcon { Plain, Error, Question, Warning, Information };
+
+// The icon that a MessageBoxA style asks for (MB_ICONERROR 0x10 ... MB_ICONINFORMATION 0x40).
+BoxIcon IconOfStyle(unsigned style);
+
+// Caption and text in UTF-8. Returns when the user has closed the box.
+void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon);
+
+}  // namespace vcl::fltk

@@ -1,0 +1,94 @@
+#include "vcl/graphics.h"
+
+#include "win32/path.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace {
+
+struct JpegSize {
+    int width, height;
+};
+
+// The size from the first frame header; nothing for data that is no JPEG.
+std::optional<JpegSize> ReadJpegSize(const unsigned char* data, std::size_t size) {
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
+    std::size_t at = 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) return std::nullopt;
+        unsigned char marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        std::size_t length = (std::size_t{data[at + 2]} << 8) | data[at + 3];
+        if (length < 2 || at + 2 + length > size) return std::nullopt;
+        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7) return std::nullopt;
+            int height = (data[at + 5] << 8) | data[at + 6];
+            int width = (data[at + 7] << 8) | data[at + 8];
+            if (width == 0 || height == 0) return std::nullopt;
+            return JpegSize{width, height};
+        }
+        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame before the data
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+std::string LowerExtension(const std::string& fileName) {
+    std::size_t dot = fileName.rfind('.');
+    std::size_t slash = fileName.find_last_of("\\/");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string extension = fileName.substr(dot);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+}  // namespace
+
+TColor ColorToRGB(TColor color) {
+    if ((color & clSystemColor) != clSystemColor) return color;
+    switch (color) {
+    case clWindow: return 0xFFFFFF;
+    case clWindowText: return 0x000000;
+    case clBtnFace: return 0xF0F0F0;
+    case clInfoBk: return 0xE1FFFF;
+    default: return 0x000000;
+    }
+}
+
+bool TFont::operator==(const TFont& other) const {
+    return Name == other.Name && Size == other.Size && Color == other.Color && Style == other.Style &&
+           Charset == other.Charset;
+}
+
+void TPicture::LoadFromFile(const std::string& FileName) {
+    std::string extension = LowerExtension(FileName);
+    if (extension != ".jpg" && extension != ".jpeg")
+        throw EInvalidGraphic("Unknown picture file extension (" + extension + ")");
+    std::ifstream file(win32::ToPosixPath(FileName.c_str()), std::ios::binary);
+    if (!file) throw EFOpenError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) throw EFOpenError("Cannot read file \"" + FileName + "\"");
+    LoadFromJpeg(bytes.data(), bytes.size());
+}
+
+void TPicture::LoadFromJpeg(const unsigned char* data, std::size_t size) {
+    std::optional<JpegSize> jpegSize = ReadJpegSize(data, size);
+    if (!jpegSize) throw EInvalidGraphic("JPEG error: not a JPEG picture");
+    jpeg_.assign(data, data + size);
+    width_ = jpegSize->width;
+    height_ = jpegSize->height;
+    if (OnChange) OnChange();
+}

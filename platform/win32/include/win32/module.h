@@ -1,0 +1,15 @@
+// Modules: the executable's own path and the entry point of a library.
+#pragma once
+
+#include "win32/types.h"
+
+// Reasons passed to a library's DllMain.
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+// With a null module: the calling program's executable in Windows form ("\" separators).
+// A path that does not fit is cut to nSize - 1 bytes, NUL-terminated, and nSize is returned;
+// 0 on failure. Other module handles are not supported and give 0.
+DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);

@@ -1,0 +1,255 @@
+#include "webexchange.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+// The exchange speaks through the library's older form interface on purpose.
+#define CURL_DISABLE_DEPRECATION
+#include <curl/curl.h>
+
+#include "mainupdate.h"
+#include "win32/path.h"
+
+namespace {
+
+constexpr std::uint32_t kFirstBlockSize = 100001;
+constexpr char kLoginFormHead[] =
+    "var:main=menu&var:style=style5&getpage=../html/defs/style5/menus/menu.html&errorpage=var:pagename=home"
+    "&var:menu=home&var:menutitle=Home&var:pagetitle=Home&var:pagemaster=home&login:command/username=";
+constexpr char kLoginFormPassword[] = "&login:command/password=";
+
+void Report(const char* pszText)
+{
+    g_pfnMessageCallback(g_nMessageContext, pszText);
+}
+
+void Check(CURLcode code)
+{
+    if (code != CURLE_OK)
+        throw code;
+}
+
+// The exchange's own end after a refusal; the result is set before it is raised.
+struct ExchangeEnd {};
+
+class CurlGlobal {
+public:
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_ALL); }
+    ~CurlGlobal() { curl_global_cleanup(); }
+    CurlGlobal(const CurlGlobal&) = delete;
+    CurlGlobal& operator=(const CurlGlobal&) = delete;
+};
+
+struct CurlHandleCleanup {
+    void operator()(CURL* hCurl) const { curl_easy_cleanup(hCurl); }
+};
+
+class FormPost {
+public:
+    FormPost() = default;
+    ~FormPost() { Free(); }
+    FormPost(const FormPost&) = delete;
+    FormPost& operator=(const FormPost&) = delete;
+
+    void Add(const char* pszName, CURLformoption option, const char* pszValue)
+    {
+        const CURLFORMcode code =
+            curl_formadd(&m_pFirst, &m_pLast, CURLFORM_COPYNAME, pszName, option, pszValue, CURLFORM_END);
+        if (code != CURL_FORMADD_OK)
+            throw code;
+    }
+    curl_httppost* Get() const { return m_pFirst; }
+    void Free()
+    {
+        curl_formfree(m_pFirst);
+        m_pFirst = m_pLast = nullptr;
+    }
+
+private:
+    curl_httppost* m_pFirst = nullptr;
+    curl_httppost* m_pLast = nullptr;
+};
+
+// libcurl hands its write callback the data as an untyped pointer.
+std::size_t WriteResponse(char* pData, std::size_t nSize, std::size_t nCount, void* pBuffer)
+{
+    return AppendResponse(pData, nSize, nCount, static_cast<ResponseBuffer*>(pBuffer));
+}
+
+long ResponseCode(CURL* hCurl)
+{
+    long nStatus = 0;
+    Check(curl_easy_getinfo(hCurl, CURLINFO_RESPONSE_CODE, &nStatus));
+    return nStatus;
+}
+
+// The block keeps older replies behind the current length, so the NUL is set anew.
+const char* BodyText(ResponseBuffer& body)
+{
+    if (!body.pData)
+        return "";
+    body.pData[body.nLength] = '\0';
+    return body.pData;
+}
+
+}  // namespace
+
+ResponseBuffer::~ResponseBuffer()
+{
+    delete[] pData;
+}
+
+std::size_t AppendResponse(const char* pData, std::size_t nSize, std::size_t nCount, ResponseBuffer* pBuffer)
+{
+    // A reply whose size would not fit the 32-bit counts is refused like one that finds no memory.
+    if (nCount != 0 && nSize > UINT32_MAX / nCount)
+        return 0;
+    const std::uint32_t n = static_cast<std::uint32_t>(nSize * nCount);
+    const std::uint64_t nNeeded = std::uint64_t{pBuffer->nLength} + n;
+    if (nNeeded + 1 > pBuffer->nCapacity) {
+        std::uint64_t nNewCapacity = 2 * nNeeded;
+        nNewCapacity = nNewCapacity <= kFirstBlockSize - 1 ? kFirstBlockSize : nNewCapacity + 1;
+        if (nNewCapacity > UINT32_MAX)
+            return 0;
+        char* pBlock = new (std::nothrow) char[nNewCapacity];
+        if (!pBlock)
+            return 0;
+        if (pBuffer->nLength != 0)
+            std::memcpy(pBlock, pBuffer->pData, pBuffer->nLength);
+        delete[] pBuffer->pData;
+        pBuffer->pData = pBlock;
+        pBuffer->nCapacity = static_cast<std::uint32_t>(nNewCapacity);
+    }
+    if (n != 0)
+        std::memcpy(pBuffer->pData + pBuffer->nLength, pData, n);
+    pBuffer->nLength += n;
+    pBuffer->pData[pBuffer->nLength] = '\0';
+    return n;
+}
+
+void ReadModemSettings(const char* pszIniPath, ModemSettings* pModem)
+{
+    GetPrivateProfileStringA("Modem", "IpAddress", "192.168.1.1", pModem->szIpAddress, sizeof(pModem->szIpAddress),
+                             pszIniPath);
+    GetPrivateProfileStringA("Modem", "Username", PLUGIN_DEFAULT_WEB_LOGIN, pModem->szUsername,
+                             sizeof(pModem->szUsername), pszIniPath);
+    GetPrivateProfileStringA("Modem", "Password", PLUGIN_DEFAULT_WEB_LOGIN, pModem->szPassword,
+                             sizeof(pModem->szPassword), pszIniPath);
+    GetPrivateProfileStringA("Modem", "LoginFailMessage", "login:command/username", pModem->szLoginFailMessage,
+                             sizeof(pModem->szLoginFailMessage), pszIniPath);
+    pModem->nRestartTimeOut = static_cast<int>(GetPrivateProfileIntA("Modem", "RestartTimeOut", 5, pszIniPath));
+}
+
+bool FormLoginUrl(const char* pszIpAddress, char (&szUrl)[kGatewayUrlSize])
+{
+    const int n = std::snprintf(szUrl, sizeof(szUrl), "http://%s/cgi-bin/webcm", pszIpAddress);
+    return n >= 0 && static_cast<std::size_t>(n) < sizeof(szUrl);
+}
+
+bool FormFirmwareUrl(const char* pszIpAddress, char (&szUrl)[kGatewayUrlSize])
+{
+    const int n = std::snprintf(szUrl, sizeof(szUrl), "http://%s/cgi-bin/firmwarecfg", pszIpAddress);
+    return n >= 0 && static_cast<std::size_t>(n) < sizeof(szUrl);
+}
+
+// The two values go in as index.ini holds them: the gateway expects them unencoded.
+bool FormLoginBody(const char* pszUsername, const char* pszPassword, char (&szBody)[kLoginBodySize])
+{
+    const int n =
+        std::snprintf(szBody, sizeof(szBody), "%s%s%s%s", kLoginFormHead, pszUsername, kLoginFormPassword, pszPassword);
+    return n >= 0 && static_cast<std::size_t>(n) < sizeof(szBody);
+}
+
+int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
+{
+    ModemSettings modem;
+    ReadModemSettings(pszIniPath, &modem);
+    int nResult = 0;
+
+    // Declared in the order of set-up, so that they are torn down form, handle, body, global state.
+    CurlGlobal global;
+    ResponseBuffer body;
+    std::unique_ptr<CURL, CurlHandleCleanup> hCurl(curl_easy_init());
+    if (!hCurl)
+        return -1;
+    FormPost form;
+    char szLoginUrl[kGatewayUrlSize];
+    char szFirmwareUrl[kGatewayUrlSize];  // upload and restart
+    char szLoginBody[kLoginBodySize];
+
+    try {
+        const std::string strImageFile = win32::ToPosixPath(pszImagePath);
+        ReportMessage("DETECT_DEVICE", pszIniPath);
+        CURL* const h = hCurl.get();
+        Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, &body));
+        Check(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteResponse));
+        Check(curl_easy_setopt(h, CURLOPT_VERBOSE, 1L));
+
+        // Values too long for the request texts count as a refused login, before anything is sent.
+        if (!FormLoginUrl(modem.szIpAddress, szLoginUrl) || !FormFirmwareUrl(modem.szIpAddress, szFirmwareUrl) ||
+            !FormLoginBody(modem.szUsername, modem.szPassword, szLoginBody)) {
+            ReportMessage("DETECT_FAILED", pszIniPath);
+            nResult = -1;
+            throw ExchangeEnd{};
+        }
+        Check(curl_easy_setopt(h, CURLOPT_URL, szLoginUrl));
+        Check(curl_easy_setopt(h, CURLOPT_POSTFIELDS, szLoginBody));
+        Check(curl_easy_perform(h));
+        const long nLoginStatus = ResponseCode(h);
+        if (nLoginStatus != 200 || std::strstr(BodyText(body), modem.szLoginFailMessage)) {
+            ReportMessage("DETECT_FAILED", pszIniPath);
+            nResult = -1;
+            throw ExchangeEnd{};
+        }
+        body.nLength = 0;
+        ReportMessage("DETECT_OK", pszIniPath);
+
+        ReportMessage("UPDATE_DEVICE", pszIniPath);
+        Check(curl_easy_setopt(h, CURLOPT_URL, szFirmwareUrl));
+        form.Add("UploadFile", CURLFORM_FILE, strImageFile.c_str());
+        form.Add("upgrade", CURLFORM_COPYCONTENTS, "Update Gateway");
+        Check(curl_easy_setopt(h, CURLOPT_HTTPPOST, form.Get()));
+        Check(curl_easy_perform(h));
+        form.Free();
+        if (ResponseCode(h) != 200) {
+            ReportMessage("UPDATE_FAILED", pszIniPath);
+            Report("no found update\n");
+            nResult = -2;
+            throw ExchangeEnd{};
+        }
+        body.nLength = 0;
+        ReportMessage("UPDATE_OK", pszIniPath);
+
+        ReportMessage("REBOOT", pszIniPath);
+        Check(curl_easy_setopt(h, CURLOPT_URL, szFirmwareUrl));
+        Check(curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(modem.nRestartTimeOut)));
+        form.Add("reboot", CURLFORM_COPYCONTENTS, "Restart Gateway");
+        Check(curl_easy_setopt(h, CURLOPT_HTTPPOST, form.Get()));
+        // The gateway may go down before it answers; then the status decides.
+        const CURLcode restartCode = curl_easy_perform(h);
+        if (restartCode != CURLE_OPERATION_TIMEDOUT)
+            Check(restartCode);
+        if (ResponseCode(h) != 200) {
+            Report("no found restart\n");
+            nResult = -3;
+            throw ExchangeEnd{};
+        }
+    } catch (CURLcode code) {
+        Report("ERROR:Return:");
+        Report(curl_easy_strerror(code));
+        Report("\n");
+        nResult = -1;
+    } catch (CURLFORMcode) {
+        Report("ERROR:Form Return\n");
+        nResult = -1;
+    } catch (...) {
+        Report("ERROR:Form Return:");
+        // Only the exchange's own ends set a result; anything else must not pass for success.
+        if (nResult == 0)
+            nResult = -1;
+    }
+    return nResult;
+}

@@ -1,0 +1,34 @@
+// A fresh folder under the temporary folder for one test, removed with everything in it.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        // Parameterized tests carry a "/" in their names.
+        std::string base = test ? test->name() : "test";
+        for (char& c : base)
+            c = c == '/' ? '-' : c;
+        std::string name =
+            (std::filesystem::canonical(std::filesystem::temp_directory_path()) / (base + "-XXXXXX")).string();
+        if (mkdtemp(name.data()) == nullptr)
+            ADD_FAILURE() << "cannot make " << name;
+        path_ = name;
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path_); }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};

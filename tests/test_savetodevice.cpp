@@ -1,0 +1,249 @@
+// SaveConfigToDevice through the built library, called from a program in a fixture CD folder, against
+// the simulated gateway. Every test runs in a network namespace of its own (the test command wraps the
+// binary), where the gateway listens on 127.0.0.1 port 80 and 127.0.0.2 never answers echo requests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+#include "simulated_gateway.h"
+#include "win32/path.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kConfig[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<cfg>\r\n"
+    "  <wan><user>old</user><pass>secret</pass></wan>\r\n"
+    "  <wlan><enable>1</enable><ssid>Old</ssid><channel>6</channel></wlan>\r\n"
+    "</cfg>\r\n";
+
+struct Paths {
+    std::string username = "cfg/wan/user";
+    std::string password = "cfg/wan/pass";
+    std::string enable = "cfg/wlan/enable";
+    std::string ssid = "cfg/wlan/ssid";
+    std::string channel = "cfg/wlan/channel";
+};
+
+struct SaveRun {
+    std::vector<std::string> texts;  // callback texts, \r and \n spelled out
+    int result = -100;
+    std::vector<std::string> leftovers;  // files in the temporary folder afterwards
+    std::string stored;                  // the document the gateway stored, if any
+};
+
+class SaveToDevice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(m_cd / "English" / "item");
+        fs::create_directories(m_temp);
+        fs::create_directories(m_store);
+        fs::copy_file(SAVE_DRIVER, m_cd / "setup");
+        fs::copy_file(PLUGIN_LIBRARY, m_dir.path() / "Plugin.dll");
+        std::ofstream(m_dir.path() / "password", std::ios::binary) << "admin";
+        WriteConfig(kConfig);
+        WriteIndex(Paths());
+    }
+
+    void WriteConfig(const std::string& text)
+    {
+        std::ofstream(m_cd / "English" / "item" / "config.xml", std::ios::binary) << text;
+    }
+
+    void WriteIndex(const Paths& paths, const std::string& address = "127.0.0.1",
+                    const std::string& restartTimeOut = "5")
+    {
+        std::ofstream(m_cd / "English" / "index.ini", std::ios::binary)
+            << "[index]\r\nItemCount=1\r\nTitle1=Item\r\nDir1=item\r\n"
+            << "[UpdatePath]\r\nUsernamePath1=" << paths.username << "\r\nPasswordPath1=" << paths.password
+            << "\r\nWirelessEnablePath1=" << paths.enable << "\r\nWirelessSSIDPath1=" << paths.ssid
+            << "\r\nWirelessChannelPath1=" << paths.channel << "\r\n"
+            << "[Modem]\r\nIpAddress=" << address << "\r\nUsername=admin\r\nPassword=admin\r\nRestartTimeOut="
+            << restartTimeOut << "\r\n"
+            << "[Message]\r\nPING_DEVICE=Ping\r\nPING_OK=Ping ok\r\nPING_FAILED=Ping failed\r\n"
+            << "DETECT_DEVICE=Detect\r\nDETECT_OK=Detect ok\r\nDETECT_FAILED=Detect failed\r\n"
+            << "UPDATE_DEVICE=Update\r\nUPDATE_OK=Update ok\r\nUPDATE_FAILED=Update failed\r\nREBOOT=Reboot\r\n";
+    }
+
+    SaveRun Save(const std::vector<std::string>& gatewaySwitches, const std::string& username,
+             const std::string& password, const std::string& wirelessSlot, const std::string& ssid,
+             const std::string& channel)
+    {
+        std::vector<std::string> options = {"--store", m_store.string(), "--username", "admin", "--password-file",
+                                            (m_dir.path() / "password").string()};
+        options.insert(options.end(), gatewaySwitches.begin(), gatewaySwitches.end());
+        SimulatedGateway gateway(options);
+
+        const std::string command = "cd / && TMPDIR='" + m_temp.string() + "' '" + (m_cd / "setup").string() +
+                                    "' '" + (m_dir.path() / "Plugin.dll").string() + "' 0 0 '" + username + "' '" +
+                                    password + "' " + wirelessSlot + " '" + ssid + "' '" + channel + "'";
+        SaveRun run;
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char chunk[4096];
+            while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
+                output.append(chunk, n);
+            EXPECT_EQ(pclose(pipe), 0) << command;
+        }
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("result=", 0) == 0)
+                run.result = std::stoi(line.substr(7));
+            else if (line.size() >= 3 && line.compare(0, 2, "7[") == 0 && line.back() == ']')
+                run.texts.push_back(line.substr(2, line.size() - 3));
+            // Other lines are the echo check's console output.
+        }
+        gateway.Stop();
+        for (const auto& entry : fs::directory_iterator(m_temp))
+            run.leftovers.push_back(entry.path().filename().string());
+        std::ifstream stored(m_store / "config.xml", std::ios::binary);
+        run.stored.assign(std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>());
+        return run;
+    }
+
+    // The copy's path is reported whole, in Windows form, without a line end.
+    void ExpectCopyPath(const std::string& text)
+    {
+        const std::string folder = win32::ToWindowsPath(m_temp.string()) + "\\qz";
+        EXPECT_EQ(text.rfind(folder, 0), 0u) << text;
+        EXPECT_EQ(text.substr(text.size() - 4), ".tmp") << text;
+    }
+
+    ScratchDir m_dir;
+    const fs::path m_cd = m_dir.path() / "cd";
+    const fs::path m_temp = m_dir.path() / "temp";
+    const fs::path m_store = m_dir.path() / "store";
+};
+
+const std::vector<std::string> kPathTexts = {"Username Path=", "cfg/wan/user", "\\r\\n",
+                                             "Password Path=", "cfg/wan/pass", "\\r\\n"};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(SaveToDevice, CarriesTheTypedValuesToTheGateway)
+{
+    const SaveRun run = Save({}, "new.user", "pass word", "1", "Home & <Net>", "11");
+
+    EXPECT_EQ(run.result, 0);
+    ASSERT_EQ(run.texts.size(), 19u);
+    ExpectCopyPath(run.texts[13]);
+    std::vector<std::string> texts = run.texts;
+    texts.erase(texts.begin() + 13);
+    EXPECT_EQ(texts, Concat(kPathTexts, {"Ping\\r\\n", "Ping ok\\r\\n", "Update username successed\\r\\n",
+                                         "Update password successed\\r\\n", "Update Wireless Enable successed\\r\\n",
+                                         "Update Wireless SSID successed\\r\\n",
+                                         "Update Wireless Channel successed\\r\\n", "Detect\\r\\n",
+                                         "Detect ok\\r\\n", "Update\\r\\n", "Update ok\\r\\n", "Reboot\\r\\n"}));
+    EXPECT_EQ(run.stored,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+              "<cfg>\r\n"
+              "  <wan><user>new.user</user><pass>pass word</pass></wan>\r\n"
+              "  <wlan><enable>1</enable><ssid>Home &amp; &lt;Net&gt;</ssid><channel>11</channel></wlan>\r\n"
+              "</cfg>\r\n");
+    EXPECT_TRUE(run.leftovers.empty());
+}
+
+TEST_F(SaveToDevice, WirelessOffWritesOnlyTheFlagWhateverTheUpperBytesHold)
+{
+    // Only the low byte of the 32-bit slot counts.
+    const SaveRun run = Save({}, "u", "p", "0xABCDEF00", "Ignored", "3");
+
+    EXPECT_EQ(run.result, 0);
+    ASSERT_GE(run.texts.size(), 13u);
+    EXPECT_EQ(std::vector<std::string>(run.texts.begin() + 10, run.texts.begin() + 13),
+              (std::vector<std::string>{"Update Wireless Enable successed\\r\\n", "Update Wireless SSID failed\\r\\n",
+                                        "Update Wireless Channel failed\\r\\n"}));
+    EXPECT_EQ(run.stored,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+              "<cfg>\r\n"
+              "  <wan><user>u</user><pass>p</pass></wan>\r\n"
+              "  <wlan><enable>0</enable><ssid>Old</ssid><channel>6</channel></wlan>\r\n"
+              "</cfg>\r\n");
+    EXPECT_TRUE(run.leftovers.empty());
+}
+
+// Which elements a path reaches, and what its update line says.
+TEST_F(SaveToDevice, PathsReachEveryMatchingElement)
+{
+    struct Case {
+        const char* config;
+        const char* path;
+        const char* line;
+        const char* stored;
+    } cases[] = {
+        {"<cfg><wan><user>a</user></wan><wan><user>b</user></wan></cfg>", "cfg/wan/user",
+         "Update username successed\\r\\n", "<cfg><wan><user>X</user></wan><wan><user>X</user></wan></cfg>"},
+        // The last "wan" matched decides the line.
+        {"<cfg><wan><user>a</user></wan><wan><other/></wan></cfg>", "cfg/wan/user", "Update username failed\\r\\n",
+         "<cfg><wan><user>X</user></wan><wan><other/></wan></cfg>"},
+        {"<cfg><user>a</user><user>b</user></cfg>", "cfg/user[2]", "Update username successed\\r\\n",
+         "<cfg><user>X</user><user>X</user></cfg>"},
+        {"<cfg><user>a</user></cfg>", "cfg/nobody", "Update username failed\\r\\n", "<cfg><user>a</user></cfg>"},
+    };
+    // Documents this small pack into more bytes than they hold; a trailing comment makes them packable.
+    const std::string pad = "<!--" + std::string(200, ' ') + "-->";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        WriteConfig(c.config + pad);
+        Paths paths;
+        paths.username = c.path;
+        WriteIndex(paths);
+        const SaveRun run = Save({}, "X", "p", "0", "", "");
+        EXPECT_EQ(run.result, 0);
+        ASSERT_GE(run.texts.size(), 9u);
+        EXPECT_EQ(run.texts[8], c.line);
+        EXPECT_EQ(run.stored, c.stored + pad);
+        fs::remove(m_store / "config.xml");
+    }
+}
+
+TEST_F(SaveToDevice, GatewayThatDoesNotAnswerEchoRequests)
+{
+    WriteIndex(Paths(), "127.0.0.2");
+    const SaveRun run = Save({}, "u", "p", "1", "s", "1");
+
+    EXPECT_EQ(run.result, 2);
+    EXPECT_EQ(run.texts, Concat(kPathTexts, {"Ping\\r\\n", "Ping failed\\r\\n"}));
+    EXPECT_TRUE(run.stored.empty());
+    EXPECT_TRUE(run.leftovers.empty());
+}
+
+// How the web exchange's outcome becomes the result.
+TEST_F(SaveToDevice, GatewayRefusals)
+{
+    struct Case {
+        std::vector<std::string> switches;
+        int result;
+        std::vector<std::string> tail;
+    } cases[] = {
+        {{"--refuse-login"}, 3, {"Detect\\r\\n", "Detect failed\\r\\n", "ERROR:Form Return:"}},
+        {{"--upload-status", "500"},
+         1,
+         {"Update\\r\\n", "Update failed\\r\\n", "no found update\\n", "ERROR:Form Return:"}},
+        {{"--restart-silent"}, 1, {"Reboot\\r\\n", "no found restart\\n", "ERROR:Form Return:"}},
+    };
+    WriteIndex(Paths(), "127.0.0.1", "1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches[0]);
+        const SaveRun run = Save(c.switches, "u", "p", "1", "s", "1");
+        EXPECT_EQ(run.result, c.result);
+        ASSERT_GE(run.texts.size(), c.tail.size());
+        EXPECT_EQ(std::vector<std::string>(run.texts.end() - c.tail.size(), run.texts.end()), c.tail);
+        EXPECT_TRUE(run.leftovers.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+#include "temp_folder.h"
+
+#include <vcl.h>
+#include <vcl/headless.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using testing::ElementsAre;
+
+namespace {
+
+class FrameworkTest : public testing::Test {
+protected:
+    FrameworkTest() { Application = &app; }
+
+    // A shown form with a panel (a button) and a label side by side.
+    TForm* MakeForm() {
+        app.CreateForm(form);
+        form->SetBounds(0, 0, 200, 100);
+        panel = new TPanel(form);
+        panel->SetParent(form);
+        panel->SetBounds(10, 10, 50, 20);
+        panel->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int, int) { Log("down", b); };
+        panel->OnClick = [this](TObject*) { log.push_back("click"); };
+        panel->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int, int) { Log("up", b); };
+        form->Show();
+        return form;
+    }
+
+    void Log(const char* what, TMouseButton button) {
+        log.push_back(std::string(what) + (button == mbLeft ? " left" : " right"));
+    }
+
+    vcl::HeadlessBackend backend;
+    TApplication app{backend};
+    TForm* form = nullptr;
+    TPanel* panel = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(FrameworkTest, ReleaseInsideClicksBeforeTheReleaseEvent) {
+    MakeForm();
+    backend.Click(*panel);
+    EXPECT_THAT(log, ElementsAre("down left", "click", "up left"));
+}
+
+TEST_F(FrameworkTest, ReleaseOutsideOrWithTheRightButtonGivesNoClick) {
+    MakeForm();
+    backend.Press(*panel);
+    backend.ReleaseOutside();
+    backend.Press(*panel, mbRight);
+    backend.Release(mbRight);
+    EXPECT_THAT(log, ElementsAre("down left", "up left", "down right", "up right"));
+}
+
+TEST_F(FrameworkTest, ReleasedCaptureAndCaptionMoveDragTheForm) {
+    MakeForm();
+    panel->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+        ReleaseCapture();
+        SendMessageA(form->Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    };
+    int left = form->Left(), top = form->Top();
+    backend.PressAt(*form, 20, 15);
+    backend.ReleaseAt(*form, 50, 5);
+    EXPECT_EQ(form->Left(), left + 30);
+    EXPECT_EQ(form->Top(), top - 10);
+    EXPECT_TRUE(log.empty());  // neither click nor release reached the panel
+}
+
+TEST_F(FrameworkTest, HitTestPutsWindowedControlsAboveGraphicOnesAndLaterSiblingsOnTop) {
+    MakeForm();
+    auto* below = new TImage(form);
+    below->SetParent(form);
+    below->SetBounds(0, 0, 200, 100);
+    auto* above = new TImage(form);
+    above->SetParent(form);
+    above->SetBounds(0, 0, 100, 100);
+    EXPECT_EQ(vcl::HeadlessBackend::ControlAt(*form, 15, 15), panel);  // windowed, though created first
+    EXPECT_EQ(vcl::HeadlessBackend::ControlAt(*form, 80, 50), above);
+    EXPECT_EQ(vcl::HeadlessBackend::ControlAt(*form, 150, 50), below);
+    above->Hide();
+    EXPECT_EQ(vcl::HeadlessBackend::ControlAt(*form, 80, 50), below);
+    EXPECT_EQ(vcl::HeadlessBackend::ControlAt(*form, 300, 50), nullptr);
+}
+
+TEST_F(FrameworkTest, DispatchReportsWhatAHandlerThrowsAndGoesOn) {
+    MakeForm();
+    app.SetTitle("setup");
+    panel->OnClick = [](TObject*) { throw EFOpenError("Cannot open file \"x.jpg\""); };
+    backend.Click(*panel);
+    panel->OnClick = [](TObject*) { throw "bare text"; };
+    backend.Click(*panel);
+    ASSERT_EQ(backend.Boxes().size(), 2u);
+    EXPECT_EQ(backend.Boxes()[0].text, "Cannot open file \"x.jpg\"");
+    EXPECT_EQ(backend.Boxes()[0].caption, "setup");
+    EXPECT_EQ(backend.Boxes()[0].style, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(backend.Boxes()[1].text, ExternalExceptionNotice);
+    // The throwing click ended the release: its OnMouseUp did not run.
+    EXPECT_THAT(log, ElementsAre("down left", "down left"));
+}
+
+TEST_F(FrameworkTest, QuitRequestTakesEffectWhenTheLoopNextTurns) {
+    app.CreateForm(form);
+    form->OnShow = [this](TObject*) {
+        app.Terminate();
+        log.push_back("show ran on");
+    };
+    backend.Queue([this] { log.push_back("never"); });
+    app.Run();
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_THAT(log, ElementsAre("show ran on"));
+}
+
+TEST_F(FrameworkTest, ShowRealisesTheFormCentredBeforeOnShow) {
+    app.CreateForm(form);
+    form->SetBounds(0, 0, 400, 200);
+    form->SetPosition(poDesktopCenter);
+    form->SetBorderStyle(bsNone);
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    bool realised = false;
+    form->OnShow = [&](TObject*) { realised = form->Peer() != nullptr && edit->Peer() != nullptr; };
+    app.Run();
+    EXPECT_TRUE(realised);
+    EXPECT_EQ(form->Left(), 312);
+    EXPECT_EQ(form->Top(), 284);
+    EXPECT_EQ(form->WindowParams().Style & (WS_CAPTION | WS_THICKFRAME), 0u);
+    EXPECT_FALSE(app.Terminated());  // no quit request: the loop just ran out of events
+}
+
+TEST_F(FrameworkTest, DestroyingTheApplicationRunsOnDestroyBeforeTheForm) {
+    auto* other = new vcl::HeadlessBackend;
+    std::vector<std::string> order;
+    {
+        TApplication local(*other);
+        Application = &local;
+        TForm* f = nullptr;
+        local.CreateForm(f);
+        f->OnDestroy = [&](TObject*) {
+            order.push_back("destroy");
+            throw "Can't Free";
+        };
+        f->OnShow = [&](TObject*) { order.push_back("show"); };
+        f->Show();
+    }
+    Application = &app;
+    EXPECT_THAT(order, ElementsAre("show", "destroy"));
+    ASSERT_EQ(other->Boxes().size(), 1u);
+    EXPECT_EQ(other->Boxes()[0].text, ExternalExceptionNotice);
+    delete other;
+}
+
+// Records the order in which peers go, for a backend whose parent widgets own their children.
+class PeerOrderBackend : public vcl::HeadlessBackend {
+public:
+    struct NamedPeer : vcl::Peer {
+        NamedPeer(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
+        ~NamedPeer() override { log.push_back(name); }
+        void Changed(vcl::Change) override {}
+        std::string name;
+        std::vector<std::string>& log;
+    };
+    std::unique_ptr<vcl::Peer> Realize(TControl& control) override {
+        return std::make_unique<NamedPeer>(control.Name(), destroyed);
+    }
+    std::vector<std::string> destroyed;
+};
+
+TEST(PeerOrderTest, ChildrenPeersGoBeforeTheirParentsWhateverTheCreationOrder) {
+    PeerOrderBackend backend;
+    {
+        TApplication app(backend);
+        Application = &app;
+        TForm* form = nullptr;
+        app.CreateForm(form);
+        form->SetName("form");
+        auto* label = new TLabel(form);  // created before its parent
+        label->SetName("label");
+        auto* panel = new TPanel(form);
+        panel->SetName("panel");
+        panel->SetParent(form);
+        label->SetParent(panel);
+        form->Show();
+    }
+    EXPECT_THAT(backend.destroyed, ElementsAre("label", "panel", "form"));
+}
+
+TEST_F(FrameworkTest, CheckBoxClicksOnEveryChangeOfState) {
+    MakeForm();
+    auto* box = new TCheckBox(form);
+    box->SetParent(form);
+    box->SetChecked(true);
+    int clicks = 0;
+    box->OnClick = [&](TObject*) { ++clicks; };
+    box->SetChecked(true);
+    EXPECT_EQ(clicks, 0);
+    backend.Toggle(*box);
+    EXPECT_FALSE(box->Checked());
+    box->SetChecked(true);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(FrameworkTest, ComboBoxChoosesByIndexOrByTypedText) {
+    MakeForm();
+    auto* combo = new TComboBox(form);
+    combo->SetParent(form);
+    combo->Items().Add("One");
+    combo->Items().Add("Two");
+    combo->SetItemIndex(1);
+    EXPECT_EQ(combo->Text(), "Two");
+    for (int outside : {2, -2, 100}) {
+        combo->SetItemIndex(1);
+        combo->SetItemIndex(outside);
+        EXPECT_EQ(combo->ItemIndex(), -1) << outside;
+        EXPECT_EQ(combo->Text(), "") << outside;
+    }
+    backend.Type(*combo, "one");
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    backend.Type(*combo, "On");
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text(), "On");
+    EXPECT_THROW(combo->Items().Get(2), EStringListError);
+    combo->Items().Clear();
+    EXPECT_EQ(combo->Items().Count(), 0);
+    EXPECT_EQ(combo->Text(), "");
+}
+
+TEST_F(FrameworkTest, EditMaxLengthLimitsTypingOnly) {
+    MakeForm();
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetMaxLength(4);
+    edit->SetText("longer than four");
+    EXPECT_EQ(edit->Text(), "longer than four");
+    backend.Type(*edit, "typed");
+    EXPECT_EQ(edit->Text(), "type");
+}
+
+TEST_F(FrameworkTest, MemoLinesAndAppendingAtTheEnd) {
+    MakeForm();
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->Lines().Add("first");
+    EXPECT_EQ(memo->Text(), "first\r\n");
+    memo->SetSelStart(static_cast<int>(memo->Text().size()));
+    memo->SetSelText("no end");
+    memo->SetSelStart(static_cast<int>(memo->Text().size()));
+    memo->SetSelText(" goes on\n");
+    EXPECT_EQ(memo->Text(), "first\r\nno end goes on\n");
+    memo->SetSelStart(static_cast<int>(memo->Text().size()));
+    memo->SetSelText("open");
+    memo->Lines().Add("last");  // joined by a line end, and none after it
+    EXPECT_EQ(memo->Text(), "first\r\nno end goes on\nopen\r\nlast");
+    EXPECT_EQ(memo->Lines().Count(), 4);
+    EXPECT_EQ(memo->Lines()[1], "no end goes on");
+    memo->Lines().Clear();
+    EXPECT_EQ(memo->Text(), "");
+    EXPECT_EQ(memo->Lines().Count(), 0);
+}
+
+TEST_F(FrameworkTest, PictureLoadsJpegFilesAndKeepsItsPictureOnErrors) {
+    TempFolder folder;
+    folder.Write("pics/A.JPG", JpegOfSize(120, 60));
+    folder.Write("pics/bad.jpg", "not a picture");
+    MakeForm();
+    auto* image = new TImage(form);
+    image->SetParent(form);
+    image->SetAutoSize(true);
+    std::string base = folder.Path().string();
+    image->Picture().LoadFromFile(base + "\\pics\\A.JPG");
+    EXPECT_EQ(image->Width(), 120);
+    EXPECT_EQ(image->Height(), 60);
+    try {
+        image->Picture().LoadFromFile(base + "\\pics\\missing.jpg");
+        ADD_FAILURE();
+    } catch (const EFOpenError& e) {
+        EXPECT_THAT(e.Message(), testing::HasSubstr("\"" + base + "\\pics\\missing.jpg\""));
+    }
+    EXPECT_THROW(image->Picture().LoadFromFile(base + "\\pics\\bad.jpg"), EInvalidGraphic);
+    EXPECT_THROW(image->Picture().LoadFromFile(base + "\\pics\\A.bmp"), EInvalidGraphic);
+    EXPECT_EQ(image->Picture().Width(), 120);
+}
+
+TEST_F(FrameworkTest, IniFileReadsAtMost2047Bytes) {
+    TempFolder folder;
+    folder.Write("long.ini", "[S]\nkey=" + std::string(3000, 'v') + "\n");
+    TIniFile ini((folder.Path() / "long.ini").string());
+    EXPECT_EQ(ini.ReadString("S", "key", ""), std::string(2047, 'v'));
+    EXPECT_EQ(ini.ReadString("S", "none", "default"), "default");
+}
+
+TEST_F(FrameworkTest, MessageBoxesReachTheBackend) {
+    MakeForm();
+    EXPECT_EQ(MessageBoxA(form->Handle(), "text", "caption", MB_OK | MB_ICONWARNING), IDOK);
+    ShowMessage("simple");
+    ASSERT_EQ(backend.Boxes().size(), 2u);
+    EXPECT_EQ(backend.Boxes()[0].owner, form->Handle());
+    EXPECT_EQ(backend.Boxes()[0].caption, "caption");
+    EXPECT_EQ(backend.Boxes()[0].style, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(backend.Boxes()[1].caption, app.Title());
+    EXPECT_EQ(backend.Boxes()[1].style, MB_OK);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "temp_folder.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+class MutexTest : public testing::Test {
+protected:
+    MutexTest() { setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1); }
+
+    // CreateMutexA's last error as seen from a child process.
+    static int ErrorInChild(const char* name) {
+        pid_t child = fork();
+        if (child == 0) {
+            HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+            _exit(mutex == nullptr ? 255 : static_cast<int>(GetLastError() & 0xFF));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WEXITSTATUS(status);
+    }
+
+    TempFolder runtime;
+};
+
+TEST_F(MutexTest, SecondHolderSeesAlreadyExistsUntilTheFirstProcessEnds) {
+    const char* name = "Install Wizard can only run once!";
+    EXPECT_EQ(ErrorInChild(name), ERROR_SUCCESS);  // the child's hold ended with it
+    ASSERT_NE(CreateMutexA(nullptr, FALSE, name), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(ErrorInChild(name), ERROR_ALREADY_EXISTS & 0xFF);
+    HANDLE second = CreateMutexA(nullptr, FALSE, name);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(CloseHandle(second));
+}
+
+TEST_F(MutexTest, ClosingTheHandleLetsTheNameGo) {
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, "closed");
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(ErrorInChild("closed"), ERROR_ALREADY_EXISTS & 0xFF);
+    EXPECT_TRUE(CloseHandle(mutex));
+    EXPECT_EQ(ErrorInChild("closed"), ERROR_SUCCESS);
+}
+
+TEST_F(MutexTest, NamesAreKeptApartWhateverTheirBytes) {
+    ASSERT_NE(CreateMutexA(nullptr, FALSE, "a/b"), nullptr);
+    EXPECT_EQ(ErrorInChild("a%2Fb"), ERROR_SUCCESS);
+    EXPECT_EQ(ErrorInChild("a/b"), ERROR_ALREADY_EXISTS & 0xFF);
+}
+
+TEST(LibraryTest, BareNameIsFoundInTheProgramsFolder) {
+    HMODULE module = LoadLibraryA("fixture_items.dll");
+    ASSERT_NE(module, nullptr);
+    auto count = reinterpret_cast<int (*)(int)>(GetProcAddress(module, "GetItemCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count(0), 0);
+    EXPECT_EQ(GetProcAddress(module, "SaveConfigToDevice"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST(LibraryTest, FailuresAreReported) {
+    EXPECT_EQ(LoadLibraryA("no such library.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(GetProcAddress(nullptr, "GetItemCount"), nullptr);
+    EXPECT_FALSE(FreeLibrary(nullptr));
+}
+
+TEST(UserInterfaceTest, WithoutAWindowFrameworkTheServicesFail) {
+    EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_OK), 0);
+    EXPECT_FALSE(ReleaseCapture());
+    EXPECT_EQ(SendMessageA(nullptr, WM_NCLBUTTONDOWN, HTCAPTION, 0), 0);
+}
+
+}  // namespace

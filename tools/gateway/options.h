@@ -1,0 +1,23 @@
+// Command line of the simulated gateway.
+#pragma once
+
+#include <string>
+
+enum class GatewayRequest { Login, Upload, Restart };
+
+struct GatewayOptions {
+    std::string host;
+    int port = 80;
+    std::string username = GATEWAY_DEFAULT_WEB_LOGIN;
+    std::string password = GATEWAY_DEFAULT_WEB_LOGIN;
+    std::string storeDir;
+    bool refuseLogin = false;  // answer the login with the refusal page
+    int status[3] = {200, 200, 200};  // by GatewayRequest
+    bool restartSilent = false;  // take the restart request and never answer it
+    bool closeOn[3] = {false, false, false};  // by GatewayRequest: close without answering
+};
+
+// False, with a message, when the command line is not usable.
+bool ParseGatewayOptions(int argc, char** argv, GatewayOptions& options, std::string& error);
+
+extern const char kGatewayUsage[];

@@ -1,0 +1,161 @@
+#include "webinterface.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "connection.h"
+#include "imagecheck.h"
+
+namespace {
+
+const char* const kRequestNames[] = {"login", "upload", "restart"};
+
+// A refusal shows the login form again; its field names are what the client looks for.
+const char kLoginPage[] =
+    "<html><body><form method=\"post\" action=\"/cgi-bin/webcm\">"
+    "<input type=\"text\" name=\"login:command/username\">"
+    "<input type=\"password\" name=\"login:command/password\">"
+    "</form></body></html>\n";
+const char kHomePage[] = "<html><body>Home</body></html>\n";
+const char kUpgradePage[] = "<html><body>Upgrade Successful</body></html>\n";
+const char kRestartPage[] = "<html><body>Restarting...</body></html>\n";
+const char kErrorPage[] = "<html><body>Error</body></html>\n";
+
+}  // namespace
+
+WebInterface::WebInterface(const GatewayOptions& options) : m_options(options) {}
+
+void WebInterface::Register(httplib::Server& server)
+{
+    server.Post("/cgi-bin/webcm",
+                [this](const httplib::Request& request, httplib::Response& response) { Login(request, response); });
+    server.Post("/cgi-bin/firmwarecfg", [this](const httplib::Request& request, httplib::Response& response) {
+        Firmware(request, response);
+    });
+    // Requests elsewhere are answered and logged too, so that a stray request shows.
+    const auto other = [this](const httplib::Request& request, httplib::Response& response) {
+        Answer(response, 404, kErrorPage, "other: " + request.method + " " + request.path);
+    };
+    server.Get(".*", other);
+    server.Post(".*", other);
+}
+
+void WebInterface::Login(const httplib::Request& request, httplib::Response& response)
+{
+    if (Misbehave(GatewayRequest::Login, request, response))
+        return;
+    if (m_options.refuseLogin) {
+        Answer(response, 200, kLoginPage, "login: refused by --refuse-login");
+        return;
+    }
+    // Neither value is logged: with the default web login the user name is the password.
+    if (request.get_param_value("login:command/username") != m_options.username ||
+        request.get_param_value("login:command/password") != m_options.password) {
+        Answer(response, 200, kLoginPage, "login: refused, wrong web login");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_loggedIn.insert(request.remote_addr);
+    }
+    Answer(response, 200, kHomePage, "login: accepted");
+}
+
+void WebInterface::Firmware(const httplib::Request& request, httplib::Response& response)
+{
+    if (request.has_file("UploadFile"))
+        Upload(request, response);
+    else if (request.has_file("reboot"))
+        Restart(request, response);
+    else
+        Answer(response, 400, kErrorPage, "firmwarecfg: neither an UploadFile nor a reboot part");
+}
+
+void WebInterface::Upload(const httplib::Request& request, httplib::Response& response)
+{
+    if (Misbehave(GatewayRequest::Upload, request, response))
+        return;
+    if (!IsLoggedIn(request)) {
+        Answer(response, 403, kErrorPage, "upload: refused, no login before");
+        return;
+    }
+    if (!request.has_file("upgrade")) {
+        Answer(response, 400, kErrorPage, "upload: refused, no upgrade part");
+        return;
+    }
+    const httplib::MultipartFormData image = request.get_file_value("UploadFile");
+    std::string document;
+    std::string reason;
+    if (!UnpackConfigImage(image.content, document, reason)) {
+        Answer(response, 400, kErrorPage, "upload: refused, bad image: " + reason);
+        return;
+    }
+    const std::string path = m_options.storeDir + "/config.xml";
+    std::ofstream stored(path, std::ios::binary | std::ios::trunc);
+    stored.write(document.data(), static_cast<std::streamsize>(document.size()));
+    stored.close();
+    if (!stored) {
+        Answer(response, 500, kErrorPage, "upload: cannot store " + path);
+        return;
+    }
+    Answer(response, 200, kUpgradePage,
+           "upload: image \"" + image.filename + "\" of " + std::to_string(image.content.size()) + " bytes, " +
+               std::to_string(document.size()) + " bytes stored in " + path);
+}
+
+void WebInterface::Restart(const httplib::Request& request, httplib::Response& response)
+{
+    if (Misbehave(GatewayRequest::Restart, request, response))
+        return;
+    if (!IsLoggedIn(request)) {
+        Answer(response, 403, kErrorPage, "restart: refused, no login before");
+        return;
+    }
+    if (m_options.restartSilent) {
+        Log("restart: accepted, never answered");
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+    Answer(response, 200, kRestartPage, "restart: accepted");
+}
+
+bool WebInterface::Misbehave(GatewayRequest kind, const httplib::Request& request, httplib::Response& response)
+{
+    const int index = static_cast<int>(kind);
+    const std::string name = kRequestNames[index];
+    if (m_options.closeOn[index]) {
+        // Logged first: the client learns of the close at once and may end the gateway.
+        Log(name + ": closed without an answer");
+        if (!CloseWithoutAnswer(request))
+            Log(name + ": connection not found, answered after all");
+        return true;
+    }
+    if (m_options.status[index] != 200) {
+        Answer(response, m_options.status[index], kErrorPage, name + ": answered as switched");
+        return true;
+    }
+    return false;
+}
+
+bool WebInterface::IsLoggedIn(const httplib::Request& request)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_loggedIn.count(request.remote_addr) != 0;
+}
+
+void WebInterface::Answer(httplib::Response& response, int status, const char* page, const std::string& line)
+{
+    response.status = status;
+    response.set_content(page, "text/html");
+    Log(line + " -> " + std::to_string(status));
+}
+
+// Printed before the answer goes out, so a client that got its answer finds the line written.
+void WebInterface::Log(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
