@@ -74,10 +74,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // With repetitions the mean stands for the benchmark.
         for (const Run& run : runs) {
             const auto rate = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Iteration && rate != run.counters.end())
-                rates[run.benchmark_name()] = rate->second.value;
+            if (rate != run.counters.end() && (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean"))
+                rates[run.run_name.str()] = rate->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
