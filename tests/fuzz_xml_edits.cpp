@@ -1,7 +1,7 @@
 #include "fuzz_xml_edits.h"
 
 #include "XmlDocument.h"
-#include "xml_edit_check.h"
+#include "xml_invariants.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -209,7 +209,9 @@ void FuzzXmlEdits(const std::uint8_t* data, std::size_t size)
         const EditDone edit = Edit(doc, program);
         if (edit.writesError)
             return;
-        const std::string fault = FreshParseFault(doc);
+        std::string fault = StructureFault(doc);
+        if (fault.empty())
+            fault = FreshParseDifference(doc);
         if (!fault.empty())
             Fail(doc, edit.name, fault);
         const std::string lost = saved.Fault(doc);

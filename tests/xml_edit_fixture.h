@@ -3,7 +3,7 @@
 #pragma once
 
 #include "XmlDocument.h"
-#include "xml_edit_check.h"
+#include "xml_invariants.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,9 @@ inline int IndexAt(const XmlDocument& doc, int offset)
     return 0;
 }
 
+// The strong check after an edit: the index agrees with the text and with a fresh parse of it.
 inline void ExpectMatchesFreshParse(const XmlDocument& doc)
 {
-    EXPECT_EQ(FreshParseFault(doc), "");
+    EXPECT_EQ(StructureFault(doc), "");
+    EXPECT_EQ(FreshParseDifference(doc), "");
 }
