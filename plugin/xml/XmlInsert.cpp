@@ -2,6 +2,7 @@
 // The text changes once through InsertMarkup; the records are corrected, never rebuilt.
 #include "XmlDocument.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,12 @@ bool TakePlace(const XmlDocument& doc, int flags, InsertionPlace& place, NodeRec
     request.start = doc.currentNodeOffset;
     request.length = doc.currentNodeLength;
     return true;
+}
+
+// Levels stop at the top of their 16 bits, as the parser keeps them.
+int ChildLevel(const ElementRecord& parent)
+{
+    return std::min(parent.Level() + 1, static_cast<int>(ElementFlags::LevelMask));
 }
 
 // The request of an insertion: the caller's flags, but never a replacement of content.
@@ -104,7 +111,7 @@ bool XmlDocument::AddMarkup(const char* markup, int flags)
     // scratch record takes the level of the new elements: under the document root that is 0.
     const int scratch = AllocateElement();
     elements.At(scratch).Clear();
-    elements.At(scratch).SetLevel(place.parent ? elements.At(place.parent).Level() + 1 : 0);
+    elements.At(scratch).SetLevel(place.parent ? ChildLevel(elements.At(place.parent)) : 0);
     ScanCursor cursor(markup, documentFlags);
     const int first = ParseContent(scratch, cursor);
 
@@ -218,5 +225,5 @@ void XmlDocument::LinkElement(int parent, int after, int index)
         parentRecord.firstChild = index;
     }
     if (parent)
-        record.SetLevel(parentRecord.Level() + 1);
+        record.SetLevel(ChildLevel(parentRecord));
 }
