@@ -158,6 +158,24 @@ TEST(AttributeWrite, OnTheCurrentProcessingInstruction)
     ExpectMatchesFreshParse(doc);
 }
 
+TEST(AttributeWrite, RefusesAStartTagTooLongForItsRecord)
+{
+    XmlDocument doc;
+    doc.SetDocumentText("<r><a x='1'/></r>");
+    ASSERT_TRUE(MoveTo(doc, "r/a"));
+    const int a = doc.currentPosition;
+    // «<a x="…"/>» holds the value and 9 bytes more.
+    const std::string fits(ElementRecord::MaxStartTagLength - 9, 'v');
+    ASSERT_TRUE(doc.SetAttributeAt(a, "x", fits.c_str()));
+    EXPECT_EQ(doc.elements.At(a).StartTagLength(), ElementRecord::MaxStartTagLength);
+    ExpectMatchesFreshParse(doc);
+
+    const std::string text = doc.documentText;
+    EXPECT_FALSE(doc.SetAttributeAt(a, "x", (fits + "v").c_str()));
+    EXPECT_FALSE(doc.SetAttributeAt(a, "y", ""));
+    EXPECT_EQ(doc.documentText, text);
+}
+
 TEST(AttributeWrite, WithoutTargetChangesNothing)
 {
     XmlDocument doc;

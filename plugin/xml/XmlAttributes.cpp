@@ -180,14 +180,17 @@ bool XmlDocument::SetAttributeAt(int position, const char* name, const char* val
         text = quoted;
     }
 
-    // Refuse a write that would change where the tag ends or whether it is empty: the
-    // records could no longer describe the text.
+    // Refuse a write that would change where the tag ends or whether it is empty, or make a
+    // start tag too long for its record: the records could no longer describe the text.
     if (offset < target.WalkStart() || offset + length > tailStart)
+        return false;
+    const int newTagLength = target.tagLength + static_cast<int>(text.size()) - length;
+    if (!target.instruction && newTagLength > ElementRecord::MaxStartTagLength)
         return false;
     const std::string newTag = documentText.substr(target.tagStart, offset - target.tagStart) + text +
                                documentText.substr(offset + length, tagEnd - offset - length);
     const NodeRecord scanned = ScanTag(newTag.c_str(), 0, documentFlags);
-    if (scanned.type != oldTag.type || scanned.length != static_cast<int>(newTag.size()) ||
+    if (scanned.type != oldTag.type || scanned.length != newTagLength ||
         (scanned.flags & NodeRecord::EmptyTag) != (oldTag.flags & NodeRecord::EmptyTag))
         return false;
 
