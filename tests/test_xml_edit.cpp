@@ -517,3 +517,18 @@ TEST(ReplaceText, ReservesAheadWhenTheTextOutgrowsItsRoom)
 }
 
 }  // namespace
+
+// An emptied node keeps its kind; an element edit before it then leaves its offset behind the
+// shrunk text, and the next move must not scan from there.
+TEST(FindNextNode, StaysWithinTheTextAfterAnEmptiedNodeFellBehind)
+{
+    XmlDocument doc;
+    doc.SetDocumentText("<a><b>xxxxxxxxxx</b>hello</a>");
+    ASSERT_TRUE(doc.FindElement("a") && doc.EnterElement());
+    ASSERT_EQ(doc.FindNextNode(XmlNodeType::Text), XmlNodeType::Text);
+    const int b = doc.currentPosition;
+    ASSERT_TRUE(doc.SetTextAt(b, "", 0));  // the node "hello"
+    ASSERT_TRUE(doc.SetTextAt(b, "", 0));  // now the element b
+    EXPECT_EQ(doc.documentText, "<a><b></b></a>");
+    EXPECT_EQ(doc.FindNextNode(0), 0);
+}
