@@ -1,5 +1,5 @@
-// Helpers of the XML edit tests: standing a document on an element by its path, and naming
-// where it stands.
+// Helpers of the XML edit tests: standing a document on an element by its path, naming where it
+// stands, and the check of the records after an edit.
 #pragma once
 
 #include "XmlDocument.h"
@@ -41,15 +41,6 @@ inline std::string PositionNames(const XmlDocument& doc)
     return name(doc.parentPosition) + "/" + name(doc.currentPosition) + "/" + name(doc.childPosition);
 }
 
-inline int IndexAt(const XmlDocument& doc, int offset)
-{
-    for (int i = 1; i < doc.nextFreeElement; ++i) {
-        const ElementRecord& record = doc.elements.At(i);
-        if (record.flags != ElementFlags::Released && record.start == offset)
-            return i;
-    }
-    return 0;
-}
 
 // The strong check after an edit: the index agrees with the text and with a fresh parse of it.
 inline void ExpectMatchesFreshParse(const XmlDocument& doc)
