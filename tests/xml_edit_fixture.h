@@ -41,7 +41,6 @@ inline std::string PositionNames(const XmlDocument& doc)
     return name(doc.parentPosition) + "/" + name(doc.currentPosition) + "/" + name(doc.childPosition);
 }
 
-
 // The strong check after an edit: the index agrees with the text and with a fresh parse of it.
 inline void ExpectMatchesFreshParse(const XmlDocument& doc)
 {
