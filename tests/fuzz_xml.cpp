@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the XML document and checks that its element index agrees with the
 // text. No input may crash, hang or read outside the text.
 #include "XmlDocument.h"
+#include "fuzz_xml_edits.h"
 #include "xml_edit_script.h"
 #include "xml_invariants.h"
 
@@ -89,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         doc.SetDocumentText(exact.get());
         const std::string fault = RunEditScript(doc, data + scanned + 1, size - static_cast<std::size_t>(scanned) - 1);
         Require(fault.empty(), fault);
+        FuzzXmlEdits(data, size);
     }
     return 0;
 }
