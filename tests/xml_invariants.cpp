@@ -5,8 +5,9 @@
 
 namespace {
 
-constexpr int DefinedFlags = ElementFlags::LevelMask | ElementFlags::FirstChild | ElementFlags::Unended |
-                             ElementFlags::ContentIllFormed | ElementFlags::IllFormed;
+// IllFormed marks only the record a parse ran under: record 0, or a scratch record since released.
+constexpr int DefinedFlags =
+    ElementFlags::LevelMask | ElementFlags::FirstChild | ElementFlags::Unended | ElementFlags::ContentIllFormed;
 
 std::string At(int index, const std::string& what)
 {
@@ -66,7 +67,7 @@ private:
                 if (r.parent != parent)
                     return At(e, "parent is " + std::to_string(r.parent) + ", linked under " + std::to_string(parent));
                 if (r.flags & ~DefinedFlags)
-                    return At(e, "undefined or Released flag bits");
+                    return At(e, "undefined, Released or IllFormed flag bits");
                 if (r.Level() != level)
                     return At(e, "level " + std::to_string(r.Level()) + ", expected " + std::to_string(level));
                 if (bool(r.flags & ElementFlags::FirstChild) != (previous == 0))
@@ -138,6 +139,37 @@ private:
             return "currentPosition is not a child of parentPosition";
         if (doc.childPosition && doc.elements.At(doc.childPosition).parent != doc.currentPosition)
             return "childPosition is not a child of currentPosition";
+        return CurrentNode();
+    }
+
+    // On an element or on nothing there is no node; a node (its bytes possibly removed) lies in
+    // the gap between the current element, or the start of the parent's content, and the next
+    // element.
+    std::string CurrentNode() const
+    {
+        const int type = doc.currentNodeType;
+        const int offset = doc.currentNodeOffset;
+        const int length = doc.currentNodeLength;
+        if (!length && type <= XmlNodeType::Element) {
+            if (offset || type != (doc.currentPosition ? XmlNodeType::Element : 0))
+                return "current node " + std::to_string(type) + " at " + std::to_string(offset) +
+                       " does not match the element position";
+            return std::string();
+        }
+        if (type <= XmlNodeType::Element)
+            return "a current node of kind " + std::to_string(type);
+        if (doc.childPosition)
+            return "a child position while on a node";
+        const ElementRecord& parent = doc.elements.At(doc.parentPosition);
+        const int current = doc.currentPosition;
+        const long long from = current ? doc.elements.At(current).End() : doc.parentPosition ? parent.ContentStart() : 0;
+        const int next = current ? doc.elements.At(current).nextSibling : parent.firstChild;
+        const long long to = next                ? doc.elements.At(next).start
+                             : doc.parentPosition ? parent.End() - parent.EndTagLength()
+                                                  : textLength;
+        if (offset < from || offset + length > to)
+            return "current node " + std::to_string(offset) + "+" + std::to_string(length) + " outside its gap " +
+                   std::to_string(from) + " to " + std::to_string(to);
         return std::string();
     }
 

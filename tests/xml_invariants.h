@@ -7,8 +7,9 @@
 
 // The first fault found, or the empty text when every live record agrees with the text: each
 // start points at a "<", the tag lengths fit the text, children lie inside their parent's content
-// in order, sibling rings and FirstChild flags are whole, levels follow the parents, and every
-// index handed out is either in the tree or on the released chain.
+// in order, sibling rings and FirstChild flags are whole, levels follow the parents, every
+// index handed out is either in the tree or on the released chain, and the positions name live
+// records with a current node, if any, in the gap between the elements around it.
 std::string StructureFault(const XmlDocument& document);
 
 // The first difference between the document's records and those of a fresh parse of its text,
