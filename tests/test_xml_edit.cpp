@@ -189,6 +189,45 @@ TEST(SetTextAt, ReplacesTheCurrentNode)
     }
 }
 
+// Standing on a node, an edit of another element leaves the node on its own bytes, so that a
+// later edit of the node changes those and nothing else; the parent's content takes the node
+// with it.
+TEST(SetTextAt, KeepsTheCurrentNodeOnItsBytes)
+{
+    const struct {
+        const char* document;
+        int edited;  // the element edited, counted in document order
+        const char* text;
+        const char* afterEdit;
+        const char* afterRemoval;  // the current node removed, if one is left
+    } cases[] = {
+        {"<r><p>x</p><a/>hello<b>y</b></r>", 2, "longer", "<r><p>longer</p><a/>hello<b>y</b></r>",
+         "<r><p>longer</p><a/><b>y</b></r>"},
+        {"<r><p/><a/>hello<b>y</b></r>", 2, "x", "<r><p>x</p><a/>hello<b>y</b></r>", "<r><p>x</p><a/><b>y</b></r>"},
+        {"<r><p>x</p><a/>hello<b>y</b></r>", 4, "", "<r><p>x</p><a/>hello<b></b></r>", "<r><p>x</p><a/><b></b></r>"},
+        {"<r>hello</r>", 1, "new", "<r>new</r>", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.afterEdit);
+        XmlDocument doc;
+        doc.SetDocumentText(c.document);
+        ASSERT_TRUE(doc.FindElement("r") && doc.EnterElement());
+        ASSERT_EQ(doc.FindNextNode(XmlNodeType::Text), XmlNodeType::Text);
+        ASSERT_TRUE(doc.SetTextAt(Nth(doc, c.edited), c.text, 0));
+        EXPECT_EQ(doc.documentText, c.afterEdit);
+        ExpectExact(doc);
+        if (c.afterRemoval) {
+            EXPECT_EQ(doc.GetTextAt(doc.currentPosition), "hello");
+            ASSERT_TRUE(doc.RemoveCurrentNode());
+            EXPECT_EQ(doc.documentText, c.afterRemoval);
+        } else {
+            EXPECT_EQ(doc.currentNodeLength, 0);
+            EXPECT_FALSE(doc.RemoveCurrentNode());
+        }
+        ExpectExact(doc);
+    }
+}
+
 TEST(GetTextAt, DecodesElementContent)
 {
     const struct {

@@ -73,8 +73,6 @@ std::string RunEditScript(XmlDocument& doc, const std::uint8_t* script, std::siz
     for (std::size_t i = 0; i + 1 < size; i += 2) {
         const std::uint8_t op = script[i];
         const std::uint8_t arg = script[i + 1];
-        // Standing on a node whose bytes were removed, element edits would leave its offset stale.
-        const bool onRemovedNode = doc.currentNodeType > XmlNodeType::Element && !doc.currentNodeLength;
         const std::string before = doc.documentText;
         const char* edit = nullptr;
         bool done = true;
@@ -104,14 +102,14 @@ std::string RunEditScript(XmlDocument& doc, const std::uint8_t* script, std::siz
                 doc.RestoreNamedPosition(Pick(names, arg >> 1));
             break;
         case 7:
-            if (onRemovedNode || (!doc.currentNodeLength && !Openable(doc, doc.currentPosition)))
+            if (!doc.currentNodeLength && !Openable(doc, doc.currentPosition))
                 break;
             edit = "SetText";
             done = doc.SetText(doc.currentNodeLength ? NodeText(doc.currentNodeType, arg) : Pick(texts, arg),
                                (arg >> 4) | ((arg & 0x20) << 3));
             break;
         case 8:
-            if (onRemovedNode || !Openable(doc, doc.currentPosition))
+            if (!Openable(doc, doc.currentPosition))
                 break;
             edit = "SetInnerMarkup";
             if (!doc.SetInnerMarkup(Pick(markups, arg))) {
@@ -122,15 +120,16 @@ std::string RunEditScript(XmlDocument& doc, const std::uint8_t* script, std::siz
             }
             break;
         case 9:
-            if (onRemovedNode || doc.currentNodeLength || !Openable(doc, doc.currentPosition))
+            if (doc.currentNodeLength || !Openable(doc, doc.currentPosition))
                 break;
             edit = "SetTextNumberAt";
             done = doc.SetTextNumberAt(doc.currentPosition, static_cast<std::int8_t>(arg) * 1000);
             break;
         case 10: {
             const int element = arg % doc.nextFreeElement;
-            if (onRemovedNode || doc.currentNodeLength || (doc.elements.At(element).flags & ElementFlags::Released) ||
-                !Openable(doc, element))
+            // Another element than the current node's, which SetText above rebuilds.
+            if ((element == doc.currentPosition && doc.currentNodeLength) ||
+                (doc.elements.At(element).flags & ElementFlags::Released) || !Openable(doc, element))
                 break;
             edit = "SetTextAt";
             done = doc.SetTextAt(element, Pick(texts, arg >> 3), 0);

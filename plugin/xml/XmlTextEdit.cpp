@@ -42,6 +42,8 @@ bool XmlDocument::SetTextAt(int position, const char* text, int flags)
 
     NodeRecord request(XmlEditFlags::ReplaceContent | XmlEditFlags::NoLineBreaks);
     request.text = (flags & XmlEditFlags::AsCData) ? WrapCData(text) : EscapeMarkup(text, flags);
+    const int oldStart = elements.At(position).start;
+    const int oldEnd = elements.At(position).End();
     int after = 0;
     const int replaced = InsertMarkup(position, after, request);
     const int delta = static_cast<int>(request.text.size()) - replaced;
@@ -49,6 +51,14 @@ bool XmlDocument::SetTextAt(int position, const char* text, int flags)
     ElementRecord& element = elements.At(position);
     element.length += delta;
     element.flags &= ~ElementFlags::ContentIllFormed;
+    // A current node elsewhere keeps to its bytes: behind the element it moves with them, inside
+    // the replaced content it is gone.
+    if (currentNodeType > XmlNodeType::Element) {
+        if (currentNodeOffset >= oldEnd)
+            currentNodeOffset += delta;
+        else if (currentNodeOffset > oldStart)
+            SetPosition(parentPosition, currentPosition, 0);
+    }
     RefreshElementTexts();
     return true;
 }
