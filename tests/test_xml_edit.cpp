@@ -391,6 +391,28 @@ TEST(SetInnerMarkup, DropsNamesOfTheReleasedChildren)
     ExpectExact(doc);
 }
 
+// Opening an empty element writes an end tag of its name; one that its record cannot hold is
+// refused, and the element stays as it was.
+TEST(SetTextAt, RefusesToOpenAnElementWhoseEndTagWouldNotFitItsRecord)
+{
+    const std::string fits(ElementRecord::MaxEndTagLength - 3, 'n');  // "</", the name, ">"
+    for (const std::string& name : {fits, fits + "n"}) {
+        const bool opens = name == fits;
+        const std::string text = "<r><" + name + "/></r>";
+        for (const bool inner : {false, true}) {
+            SCOPED_TRACE(testing::Message() << name.size() << (inner ? " SetInnerMarkup" : " SetText"));
+            XmlDocument doc;
+            doc.SetDocumentText(text.c_str());
+            ASSERT_TRUE(doc.FindElement("r") && doc.EnterElement() && doc.FindElement(nullptr));
+            EXPECT_EQ(inner ? doc.SetInnerMarkup("<b/>") : doc.SetText("v", 0), opens);
+            if (!opens) {
+                EXPECT_EQ(doc.documentText, text);
+            }
+            ExpectExact(doc);
+        }
+    }
+}
+
 struct Placement {
     const char* document;
     bool afterA;  // `after` on entry: a, else 0

@@ -175,6 +175,41 @@ TEST(Insertion, AppendNodeStandsOnTheNewNode)
     EXPECT_EQ(doc.FindNextNode(XmlNodeType::Comment), 0);
 }
 
+// Tags that their record cannot hold are not written, nor is an empty element opened into an end
+// tag too long for its record; nothing changes then.
+TEST(Insertion, RefusesTagsTooLongForTheirRecord)
+{
+    const std::string fits(ElementRecord::MaxEndTagLength - 3, 'n');  // "</", the name, ">"
+    const std::string tooLong = fits + "n";
+    const std::string huge(ElementRecord::MaxStartTagLength, 'h');
+    const struct {
+        std::string document;
+        std::string path;
+        Op op;
+        bool result;
+    } cases[] = {
+        {kRA, "r/a", Add(tooLong.c_str(), "v", 0), false},
+        {kRA, "r/a", Add(fits.c_str(), "v", 0), true},
+        {kRA, "r/a", Add(huge.c_str(), nullptr, 0), false},
+        {kRA, "r/a", [&](XmlDocument& d) { return d.AppendNode(XmlNodeType::Element, huge.c_str(), 0); }, false},
+        {"<r><" + tooLong + "/></r>", "r/" + tooLong, Add("x", nullptr, E::AtChildLevel), false},
+        {"<r><" + fits + "/></r>", "r/" + fits, Add("x", nullptr, E::AtChildLevel), true},
+        {"<r><" + tooLong + "/></r>", "r/" + tooLong, Markup("<x/>", E::AtChildLevel), false},
+        {"<r><" + tooLong + "/></r>", "r/" + tooLong,
+         [](XmlDocument& d) { return d.EnterElement() && d.AppendNode(XmlNodeType::Comment, "c", 0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.document.size() << " bytes, " << c.result);
+        XmlDocument doc;
+        ASSERT_TRUE(StandOn(doc, c.document.c_str(), c.path));
+        EXPECT_EQ(c.op(doc), c.result);
+        if (!c.result) {
+            EXPECT_EQ(doc.documentText, c.document);
+        }
+        ExpectMatchesFreshParse(doc);
+    }
+}
+
 // Insertion hands out new indexes only: saved positions keep naming their elements.
 TEST(Insertion, SavedPositionsStay)
 {

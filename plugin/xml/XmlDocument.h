@@ -284,6 +284,8 @@ public:
     std::string GetInnerMarkupAt(int position) const;
     bool SetInnerMarkup(const char* markup);
     int InsertMarkup(int parent, int& after, NodeRecord& request);
+    // False when parent is an empty element whose end tag, once it is opened, would not fit its record.
+    bool EndTagFits(int parent) const;
     void ReplaceText(int offset, int length, const std::string& text);
     void ShiftPositions(int position, int delta, bool skipChildren);
     void ShiftForNode(int parent, int current, int delta);

@@ -57,9 +57,13 @@ bool XmlDocument::AddElement(const char* name, const char* value, int flags)
     const bool hasValue = value && *value;
     if ((flags & XmlEditFlags::NoEndTag) && hasValue)
         return false;
+    // Tags too long for the record's fields are refused, as the parser refuses them.
+    const int n = static_cast<int>(std::strlen(name));
+    if (n + 4 > ElementRecord::MaxStartTagLength || (hasValue && n + 3 > ElementRecord::MaxEndTagLength) ||
+        !EndTagFits(place.parent))
+        return false;
 
     const int index = AllocateElement();
-    const int n = static_cast<int>(std::strlen(name));
     ElementRecord record{};
     if (hasValue) {
         const std::string content =
@@ -104,7 +108,7 @@ bool XmlDocument::AddMarkup(const char* markup, int flags)
 {
     NodeRecord request = InsertionRequest(flags);
     InsertionPlace place;
-    if (!TakePlace(*this, flags, place, request))
+    if (!TakePlace(*this, flags, place, request) || !EndTagFits(place.parent))
         return false;
 
     // The markup is parsed by itself under a scratch record, offsets counted in the markup. The
@@ -163,7 +167,8 @@ bool XmlDocument::AppendNode(int type, const char* text, int flags)
     const bool lineBreak = type == XmlNodeType::ProcessingInstruction || type == XmlNodeType::Comment ||
                            type == XmlNodeType::DocumentType;
     NodeRecord request = InsertionRequest(flags | (lineBreak ? 0 : XmlEditFlags::NoLineBreaks));
-    if (!MakeNodeMarkup(request.text, type, text))
+    if (!MakeNodeMarkup(request.text, type, text) || !EndTagFits(parentPosition) ||
+        (type == XmlNodeType::Element && request.text.size() > ElementRecord::MaxStartTagLength))
         return false;
     const int parent = parentPosition;
     int after = currentPosition;

@@ -2,6 +2,12 @@
 // links new elements and shifts by the bytes added.
 #include "XmlDocument.h"
 
+bool XmlDocument::EndTagFits(int parent) const
+{
+    return !parent || !elements.At(parent).IsEmptyElement() ||
+           static_cast<int>(ElementName(parent).size()) + 3 <= ElementRecord::MaxEndTagLength;
+}
+
 int XmlDocument::InsertMarkup(int parent, int& after, NodeRecord& request)
 {
     const bool noLineBreaks = request.flags & XmlEditFlags::NoLineBreaks;

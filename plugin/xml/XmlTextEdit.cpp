@@ -37,7 +37,7 @@ bool XmlDocument::SetTextAt(int position, const char* text, int flags)
         RefreshElementTexts();
         return true;
     }
-    if (!position || elements.At(position).firstChild)
+    if (!position || elements.At(position).firstChild || !EndTagFits(position))
         return false;
 
     NodeRecord request(XmlEditFlags::ReplaceContent | XmlEditFlags::NoLineBreaks);
@@ -130,7 +130,7 @@ std::string XmlDocument::GetInnerMarkupAt(int position) const
 
 bool XmlDocument::SetInnerMarkup(const char* markup)
 {
-    if (!currentPosition || currentNodeLength)
+    if (!currentPosition || currentNodeLength || !EndTagFits(currentPosition))
         return false;
     const int e = currentPosition;
 
