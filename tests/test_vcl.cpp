@@ -255,6 +255,8 @@ TEST_F(FrameworkTest, MemoLinesAndAppendingAtTheEnd) {
     memo->SetSelText("open");
     memo->Lines().Add("last");  // joined by a line end, and none after it
     EXPECT_EQ(memo->Text(), "first\r\nno end goes on\nopen\r\nlast");
+    // The caret follows the added line, so the pane keeps it in view.
+    EXPECT_EQ(memo->SelStart(), static_cast<int>(memo->Text().size()));
     EXPECT_EQ(memo->Lines().Count(), 4);
     EXPECT_EQ(memo->Lines()[1], "no end goes on");
     memo->Lines().Clear();
