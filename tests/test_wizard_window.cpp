@@ -1,7 +1,7 @@
 // The real window under Xvfb, driven with xdotool, saving to the simulated gateway. Each test runs
 // in a network namespace of its own (the test command wraps the binary), where the gateway listens
-// on 127.0.0.1 port 80 and the kernel answers the echo requests; the X display is reached through
-// its socket file.
+// on 127.0.0.1 port 80 and the kernel answers the echo requests; the X display is the namespace's
+// own.
 #include "scratch_dir.h"
 #include "simulated_gateway.h"
 
@@ -120,8 +120,11 @@ protected:
         int numbers[2];
         ASSERT_EQ(pipe(numbers), 0);
         fcntl(numbers[0], F_SETFD, FD_CLOEXEC);
+        // Only the abstract socket, which is the namespace's own: in a fresh namespace every display
+        // number looks free, and a socket file would replace the one of another display.
         display_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(numbers[1]),
-                                                                    "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+                                                                    "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                                                                    "-nolisten", "unix"});
         close(numbers[1]);
         std::string number;
         char c;
