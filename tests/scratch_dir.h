@@ -30,12 +30,13 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    // Writes the file, making its folders; the name uses "/".
-    void Write(const std::string& name, const std::string& content) const
+    // Writes the file, making its folders; the name uses "/". Returns the file's path.
+    std::filesystem::path Write(const std::string& name, const std::string& content) const
     {
-        const std::filesystem::path file = path_ / name;
+        std::filesystem::path file = path_ / name;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << content;
+        return file;
     }
 
 private:
