@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -17,11 +15,6 @@ namespace fs = std::filesystem;
 
 class XmlFile : public ::testing::Test {
 protected:
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     // The same path as the Windows-form name the plug-in passes.
     static std::string Windows(std::string path)
     {
@@ -115,7 +108,7 @@ TEST_F(XmlFile, SaveWritesTheLoadedBytesUnchanged)
     const std::string out = (dir() / "out.xml").string();
     EXPECT_TRUE(doc.SaveFile(Windows(out).c_str()));
     EXPECT_EQ(doc.resultText, std::to_string(bytes.size()) + " bytes");
-    EXPECT_EQ(Read(out), bytes);
+    EXPECT_EQ(FileBytes(out), bytes);
 }
 
 TEST_F(XmlFile, SaveReportsWhatWentWrong)
