@@ -221,6 +221,26 @@ TEST_F(SaveToDevice, GatewayThatDoesNotAnswerEchoRequests)
     EXPECT_TRUE(run.leftovers.empty());
 }
 
+// With every name of a prefix taken, the save stops before the document is read, and the files
+// that hold those names are someone else's: they stay.
+TEST_F(SaveToDevice, NoTemporaryNameLeft)
+{
+    char szName[16];
+    for (unsigned number = 1; number <= 0xFFFF; ++number) {
+        std::snprintf(szName, sizeof szName, "qz%X.tmp", number);
+        std::ofstream(m_temp / szName);
+    }
+    const SaveRun run = Save({}, "u", "p", "1", "s", "1");
+
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.texts,
+              Concat(kPathTexts, {"Ping\\r\\n", "Ping ok\\r\\n", "ERROR:Can't create temporary file\\r\\n"}));
+    EXPECT_TRUE(run.stored.empty());
+    EXPECT_EQ(run.leftovers.size(), 0xFFFFu);
+    for (const std::string& name : run.leftovers)
+        EXPECT_EQ(name.rfind("qz", 0), 0u) << name;
+}
+
 // How the web exchange's outcome becomes the result.
 TEST_F(SaveToDevice, GatewayRefusals)
 {
