@@ -23,6 +23,15 @@ const char kUpgradePage[] = "<html><body>Upgrade Successful</body></html>\n";
 const char kRestartPage[] = "<html><body>Restarting...</body></html>\n";
 const char kErrorPage[] = "<html><body>Error</body></html>\n";
 
+// A value the client sent, quoted for the log; control characters would break its one line per request.
+std::string Quoted(const std::string& value)
+{
+    std::string quoted = "\"";
+    for (const char c : value)
+        quoted += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    return quoted + "\"";
+}
+
 }  // namespace
 
 WebInterface::WebInterface(const GatewayOptions& options) : m_options(options) {}
@@ -101,8 +110,10 @@ void WebInterface::Upload(const httplib::Request& request, httplib::Response& re
         return;
     }
     Answer(response, 200, kUpgradePage,
-           "upload: image \"" + image.filename + "\" of " + std::to_string(image.content.size()) + " bytes, " +
-               std::to_string(document.size()) + " bytes stored in " + path);
+           "upload: image " + Quoted(image.filename) + " (" + image.content_type + ") of " +
+               std::to_string(image.content.size()) + " bytes, upgrade " +
+               Quoted(request.get_file_value("upgrade").content) + ", " + std::to_string(document.size()) +
+               " bytes stored in " + path);
 }
 
 void WebInterface::Restart(const httplib::Request& request, httplib::Response& response)
@@ -113,12 +124,13 @@ void WebInterface::Restart(const httplib::Request& request, httplib::Response& r
         Answer(response, 403, kErrorPage, "restart: refused, no login before");
         return;
     }
+    const std::string reboot = "restart: reboot " + Quoted(request.get_file_value("reboot").content);
     if (m_options.restartSilent) {
-        Log("restart: accepted, never answered");
+        Log(reboot + " accepted, never answered");
         for (;;)
             std::this_thread::sleep_for(std::chrono::hours(1));
     }
-    Answer(response, 200, kRestartPage, "restart: accepted");
+    Answer(response, 200, kRestartPage, reboot + " accepted");
 }
 
 bool WebInterface::Misbehave(GatewayRequest kind, const httplib::Request& request, httplib::Response& response)
