@@ -1,5 +1,7 @@
 #include "webinterface.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -138,10 +140,14 @@ bool WebInterface::Misbehave(GatewayRequest kind, const httplib::Request& reques
     const int index = static_cast<int>(kind);
     const std::string name = kRequestNames[index];
     if (m_options.closeOn[index]) {
+        const int connection = ConnectionOf(request);
+        if (connection < 0) {
+            Answer(response, 500, kErrorPage, name + ": connection not found, not closed");
+            return true;
+        }
         // Logged first: the client learns of the close at once and may end the gateway.
         Log(name + ": closed without an answer");
-        if (!CloseWithoutAnswer(request))
-            Log(name + ": connection not found, answered after all");
+        shutdown(connection, SHUT_RDWR);
         return true;
     }
     if (m_options.status[index] != 200) {
