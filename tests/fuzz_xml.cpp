@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the XML document and checks that its element index agrees with the
 // text. No input may crash, hang or read outside the text.
 #include "XmlDocument.h"
+#include "fuzz_xml_edits.h"
+#include "xml_edit_script.h"
 #include "xml_invariants.h"
 
 #include <cstdint>
@@ -80,6 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < fresh.nextFreeElement; ++i)
             Require(SameRecord(reused.elements.At(i), fresh.elements.At(i)),
                     "reparse differs in record " + std::to_string(i));
+    }
+
+    // The bytes behind the first NUL move in the document and edit it.
+    if (static_cast<std::size_t>(scanned) < size) {
+        XmlDocument doc;
+        doc.SetDocumentText(exact.get());
+        const std::string fault = RunEditScript(doc, data + scanned + 1, size - static_cast<std::size_t>(scanned) - 1);
+        Require(fault.empty(), fault);
+        FuzzXmlEdits(data, size);
     }
     return 0;
 }

@@ -10,50 +10,60 @@ using vcl::fltk::Cp1254ToUtf8;
 using vcl::fltk::Utf8ToCp1254;
 
 struct Pair {
-  const char* cp1254;
-  const char* utf8;
+    const char* cp1254;
+    const char* utf8;
 };
 
 // Texts that convert both ways unchanged.
 const Pair kBoth[] = {
     {"Save config to device", "Save config to device"},
     {"", ""},
-    {"\xDE" "ifre:", "\xC5\x9E" "ifre:"},                                  // Şifre:
-    {"Kullan\xFD" "c?Ad?", "Kullan\xC4\xB1" "c?Ad?"},                      // ı
-    {"\xD0\xDD\xF0\xFE", "\xC4\x9E\xC4\xB0\xC4\x9F\xC5\x9F"},              // Ğ İ ğ ş
+    {"\xDE"
+     "ifre:",
+     "\xC5\x9E"
+     "ifre:"},  // Şifre:
+    {"Kullan\xFD"
+     "c?Ad?",
+     "Kullan\xC4\xB1"
+     "c?Ad?"},                                                                         // ı
+    {"\xD0\xDD\xF0\xFE", "\xC4\x9E\xC4\xB0\xC4\x9F\xC5\x9F"},                          // Ğ İ ğ ş
     {"\xE7\xFC\xF6\xC7\xDC\xD6", "\xC3\xA7\xC3\xBC\xC3\xB6\xC3\x87\xC3\x9C\xC3\x96"},  // çüöÇÜÖ
-    {"\x80\x85\x9F", "\xE2\x82\xAC\xE2\x80\xA6\xC5\xB8"},                  // € … Ÿ
-    {"\x81\x8D\x9D", "\xC2\x81\xC2\x8D\xC2\x9D"},                          // open bytes stay C1
+    {"\x80\x85\x9F", "\xE2\x82\xAC\xE2\x80\xA6\xC5\xB8"},                              // € … Ÿ
+    {"\x81\x8D\x9D", "\xC2\x81\xC2\x8D\xC2\x9D"},                                      // open bytes stay C1
     {"\xA0\xFF", "\xC2\xA0\xC3\xBF"},
     {"a\r\nb", "a\r\nb"},
 };
 
 TEST(Cp1254, ConvertsBothWays) {
-  for (const Pair& p : kBoth) {
-    EXPECT_EQ(Cp1254ToUtf8(p.cp1254), p.utf8) << p.utf8;
-    EXPECT_EQ(Utf8ToCp1254(p.utf8), p.cp1254) << p.utf8;
-  }
+    for (const Pair& p : kBoth) {
+        EXPECT_EQ(Cp1254ToUtf8(p.cp1254), p.utf8) << p.utf8;
+        EXPECT_EQ(Utf8ToCp1254(p.utf8), p.cp1254) << p.utf8;
+    }
 }
 
 TEST(Cp1254, EveryByteSurvivesARoundTrip) {
-  std::string all;
-  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
-  EXPECT_EQ(Utf8ToCp1254(Cp1254ToUtf8(all)), all);
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(Utf8ToCp1254(Cp1254ToUtf8(all)), all);
 }
 
 TEST(Cp1254, TypedCharactersWithoutAByteBecomeQuestionMarks) {
-  const Pair kTyped[] = {
-      {"?", "\xC3\x90"},              // Ð: Latin-1 letter whose byte holds Ğ here
-      {"?", "\xC3\xBD"},              // ý: likewise for ı
-      {"a?b", "a\xE2\x82\xB9" "b"},   // ₹
-      {"?", "\xF0\x9F\x98\x80"},      // a four-byte character
-      {"??", "\xC4\x80\xD0\x96"},     // Ā Ж
-      {"x?", "x\xC3"},                // cut sequence
-      {"?a", "\x9F" "a"},             // stray continuation byte
-      {"??", "\xC0\xAF"},             // overlong "/"
-      {"???", "\xED\xA0\x80"},        // surrogate
-  };
-  for (const Pair& p : kTyped) EXPECT_EQ(Utf8ToCp1254(p.utf8), p.cp1254) << p.utf8;
+    const Pair kTyped[] = {
+        {"?", "\xC3\x90"},  // Ð: Latin-1 letter whose byte holds Ğ here
+        {"?", "\xC3\xBD"},  // ý: likewise for ı
+        {"a?b",
+         "a\xE2\x82\xB9"
+         "b"},                       // ₹
+        {"?", "\xF0\x9F\x98\x80"},   // a four-byte character
+        {"??", "\xC4\x80\xD0\x96"},  // Ā Ж
+        {"x?", "x\xC3"},             // cut sequence
+        {"?a",
+         "\x9F"
+         "a"},                    // stray continuation byte
+        {"??", "\xC0\xAF"},       // overlong "/"
+        {"???", "\xED\xA0\x80"},  // surrogate
+    };
+    for (const Pair& p : kTyped) EXPECT_EQ(Utf8ToCp1254(p.utf8), p.cp1254) << p.utf8;
 }
 
 }  // namespace

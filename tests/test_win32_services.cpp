@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +50,31 @@ TEST_F(MutexTest, ClosingTheHandleLetsTheNameGo) {
     EXPECT_EQ(ErrorInChild("closed"), ERROR_ALREADY_EXISTS & 0xFF);
     EXPECT_TRUE(CloseHandle(mutex));
     EXPECT_EQ(ErrorInChild("closed"), ERROR_SUCCESS);
+}
+
+TEST_F(MutexTest, ProgramsStartedByTheHolderDoNotKeepTheName) {
+    // Close-on-exec: the pipe reads its end only once the started program has left fork for exec.
+    int pidPipe[2];
+    ASSERT_EQ(pipe2(pidPipe, O_CLOEXEC), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        CreateMutexA(nullptr, FALSE, "starter");
+        pid_t program = fork();
+        if (program == 0) {
+            execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        _exit(write(pidPipe[1], &program, sizeof program) == sizeof program ? 0 : 1);
+    }
+    close(pidPipe[1]);
+    pid_t program = 0;
+    ASSERT_EQ(read(pidPipe[0], &program, sizeof program), static_cast<ssize_t>(sizeof program));
+    char rest;
+    EXPECT_EQ(read(pidPipe[0], &rest, 1), 0);
+    close(pidPipe[0]);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(ErrorInChild("starter"), ERROR_SUCCESS);  // the started program still runs
+    kill(program, SIGKILL);
 }
 
 TEST_F(MutexTest, NamesAreKeptApartWhateverTheirBytes) {

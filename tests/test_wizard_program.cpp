@@ -115,6 +115,32 @@ TEST_F(ProgramTest, SecondCopyEndsAtOnceAndShowsNothing) {
     EXPECT_EQ(run.output, "terminated 0\nexit 0\n");
 }
 
+TEST_F(ProgramTest, MutexThatCannotBeCreatedEndsAtOnceAndShowsNothing) {
+    WithPlugin();
+    setenv("XDG_RUNTIME_DIR", (runtime.Path() / "missing").c_str(), 1);
+    Outcome run = Start("dump\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "terminated 0\nexit 0\n");
+}
+
+TEST_F(ProgramTest, ExceptionLeavingTheEventLoopIsShownAndTheProgramEnds) {
+    WithPlugin();
+    struct GuardCase {
+        const char* command;
+        const char* box;
+    };
+    for (GuardCase c : {GuardCase{"raise Broken", "box caption=setup text=Broken style=16\n"},
+                        GuardCase{"throw", "box caption=setup text= style=16\n"}}) {
+        SCOPED_TRACE(c.command);
+        Outcome run = Start(std::string(c.command) + "\ndump\n");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(CountOf(run.output, "box "), 1);
+        EXPECT_THAT(run.output, HasSubstr(c.box));
+        EXPECT_THAT(run.output, HasSubstr("terminated 0"));
+        EXPECT_EQ(CountOf(run.output, "focus "), 1);  // the dump after it never ran
+    }
+}
+
 TEST_F(ProgramTest, CloseButtonEndsTheProgram) {
     WithPlugin();
     Outcome run = Start("click Pn_Close\ndump\n");

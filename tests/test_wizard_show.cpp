@@ -170,6 +170,14 @@ TEST_F(WizardTest, ItemListTakesEveryTitleAsItIs) {
     EXPECT_EQ(Form1->CB_ChooseItem->Text(), "Gerekli yapilandirmayi secin");
 }
 
+TEST_F(WizardTest, TitleLongerThanTheBufferArrivesCutTo1023Bytes) {
+    std::string title = std::string(1023, 'a') + "cut";
+    UsePlugin("fixture_items.dll");
+    SetItems(0, {title.c_str()});
+    Start();
+    EXPECT_THAT(Items(*Form1->CB_ChooseItem), ElementsAre(std::string(1023, 'a')));
+}
+
 TEST_F(WizardTest, OtherLanguageChangesNoCaption) {
     UsePlugin("fixture_items.dll");
     Start();

@@ -516,4 +516,35 @@ TEST(ReplaceText, ReservesAheadWhenTheTextOutgrowsItsRoom)
     EXPECT_EQ(doc.documentText.size(), 300u);
 }
 
+// Stale records after an error may name a range past the end; the edit keeps to the text.
+TEST(ReplaceText, KeepsARangePastTheEndWithinTheText)
+{
+    const struct {
+        int offset;
+        int length;
+        const char* result;
+    } cases[] = {{1, 10, "aX"}, {5, 1, "abcX"}, {3, 0, "abcX"}, {-2, 1, "Xbc"}};
+    for (const auto& c : cases) {
+        XmlDocument doc;
+        doc.documentText = "abc";
+        EXPECT_NO_THROW(doc.ReplaceText(c.offset, c.length, "X"));
+        EXPECT_EQ(doc.documentText, c.result);
+    }
+}
+
 }  // namespace
+
+// An emptied node keeps its kind; an element edit before it then leaves its offset behind the
+// shrunk text, and the next move must not scan from there.
+TEST(FindNextNode, StaysWithinTheTextAfterAnEmptiedNodeFellBehind)
+{
+    XmlDocument doc;
+    doc.SetDocumentText("<a><b>xxxxxxxxxx</b>hello</a>");
+    ASSERT_TRUE(doc.FindElement("a") && doc.EnterElement());
+    ASSERT_EQ(doc.FindNextNode(XmlNodeType::Text), XmlNodeType::Text);
+    const int b = doc.currentPosition;
+    ASSERT_TRUE(doc.SetTextAt(b, "", 0));  // the node "hello"
+    ASSERT_TRUE(doc.SetTextAt(b, "", 0));  // now the element b
+    EXPECT_EQ(doc.documentText, "<a><b></b></a>");
+    EXPECT_EQ(doc.FindNextNode(0), 0);
+}

@@ -1,6 +1,8 @@
 // The wizard program on the headless backend, for whole-program tests. Commands come on standard
 // input, one per event-loop turn: "click <control>", "turkish" (the Turkish switch, which no
-// click can reach), "dump". Every box is printed as it is shown; at the end the window's state.
+// click can reach), "dump", and "raise <text>" / "throw", which make the event loop itself fail
+// with a framework exception or with something else. Every box is printed as it is shown; at the
+// end the window's state.
 #include "MainMenu.h"
 
 #include <vcl/headless.h>
@@ -24,6 +26,10 @@ public:
             Form1->Image_TuClick(Form1);
         } else if (command == "dump") {
             Dump();
+        } else if (command == "raise") {
+            throw Exception(name);
+        } else if (command == "throw") {
+            throw 1;
         }
         return true;
     }

@@ -56,6 +56,12 @@ public:
     void FormShow(TObject* Sender);
     void Image_EngClick(TObject* Sender);
     void Image_TuClick(TObject* Sender);
+    void Pn_SaveConfigClick(TObject* Sender);
+    void Panel2Click(TObject* Sender);
+    void CB_WirelessEnableClick(TObject* Sender);
+    void Pn_WirelessOKClick(TObject* Sender);
+    void Pn_ReadManualClick(TObject* Sender);
+    void Pn_InstallUSBDriverClick(TObject* Sender);
 
     // What the save sends for the wireless network.
     std::string WirelessSSID;

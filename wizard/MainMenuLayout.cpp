@@ -113,12 +113,14 @@ void TForm1::CreateControls() {
     Pn_ReadManual->SetFont(MakeFont("Microsoft Sans Serif", clOlive, TURKISH_CHARSET));
     Pn_ReadManual->SetBorderWidth(1);
     Pn_ReadManual->SetVisible(false);
+    Pn_ReadManual->OnClick = onClick(&TForm1::Pn_ReadManualClick);
     Pn_ReadManual->OnMouseDown = onMouse(&TForm1::Pn_ReadManualMouseDown);
     Pn_ReadManual->OnMouseUp = onMouse(&TForm1::Pn_ReadManualMouseUp);
 
     Pn_SaveConfig = Place<TPanel>(this, Pn_Settings, "Pn_SaveConfig", 120, 137, 91, 22);
     MakeButton(Pn_SaveConfig, 2, "Save Config");
     Pn_SaveConfig->SetFont(olive);
+    Pn_SaveConfig->OnClick = onClick(&TForm1::Pn_SaveConfigClick);
     Pn_SaveConfig->OnMouseDown = onMouse(&TForm1::Pn_SaveConfigMouseDown);
     Pn_SaveConfig->OnMouseUp = onMouse(&TForm1::Pn_SaveConfigMouseUp);
 
@@ -126,12 +128,14 @@ void TForm1::CreateControls() {
     MakeButton(Pn_InstallUSBDriver, 3, "Install USB Driver");
     Pn_InstallUSBDriver->SetFont(MakeFont("Microsoft Sans Serif", clOlive, TURKISH_CHARSET));
     Pn_InstallUSBDriver->SetVisible(false);
+    Pn_InstallUSBDriver->OnClick = onClick(&TForm1::Pn_InstallUSBDriverClick);
     Pn_InstallUSBDriver->OnMouseDown = onMouse(&TForm1::Pn_InstallUSBDriverMouseDown);
     Pn_InstallUSBDriver->OnMouseUp = onMouse(&TForm1::Pn_InstallUSBDriverMouseUp);
 
     Panel2 = Place<TPanel>(this, Pn_Settings, "Panel2", 10, 5, 97, 26);
     MakeButton(Panel2, 4, "Wireless");
     Panel2->SetFont(MakeFont("MS Sans Serif", clOlive, DEFAULT_CHARSET));
+    Panel2->OnClick = onClick(&TForm1::Panel2Click);
     Panel2->OnMouseDown = onMouse(&TForm1::Panel2MouseDown);
     Panel2->OnMouseUp = onMouse(&TForm1::Panel2MouseUp);
 
@@ -171,12 +175,15 @@ void TForm1::CreateControls() {
     CB_WirelessEnable->SetCaption("Ativar Wireless");
     CB_WirelessEnable->SetChecked(true);
     CB_WirelessEnable->SetCtl3D(false);
+    // Wired after the form's checked state is set, which runs no handler.
+    CB_WirelessEnable->OnClick = onClick(&TForm1::CB_WirelessEnableClick);
 
     GroupBox1 = Place<TGroupBox>(this, Pn_WirelessSetting, "GroupBox1", 22, 35, 274, 86);
     GroupBox1->SetTabOrder(1);
 
     Pn_WirelessOK = Place<TPanel>(this, Pn_WirelessSetting, "Pn_WirelessOK", 114, 130, 81, 26);
     MakeButton(Pn_WirelessOK, 2, "OK");
+    Pn_WirelessOK->OnClick = onClick(&TForm1::Pn_WirelessOKClick);
     Pn_WirelessOK->OnMouseDown = onMouse(&TForm1::Pn_WirelessOKMouseDown);
     Pn_WirelessOK->OnMouseUp = onMouse(&TForm1::Pn_WirelessOKMouseUp);
 

@@ -61,13 +61,6 @@ bool XmlDocument::ReserveElements(int n)
     return true;
 }
 
-int XmlDocument::AllocateElement()
-{
-    if (elements.size == nextFreeElement)
-        ReserveElements(0);
-    return nextFreeElement++;
-}
-
 int XmlDocument::ReleaseElement(int index)
 {
     ElementRecord& record = elements.At(index);

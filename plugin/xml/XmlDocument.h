@@ -189,6 +189,7 @@ struct ScanCursor {
     static constexpr int QuotedValue = 0x8000;  // kept in the cursor's own copy of the flags
 
     ScanCursor(const std::string& source, int flags) : ScanCursor(source.c_str(), flags) {}
+    ScanCursor(std::string&&, int) = delete;  // the cursor would outlive the text
     ScanCursor(const char* text, int flags) : text(text), flags(flags) { Clear(); }
 
     void Clear()
@@ -235,7 +236,12 @@ public:
     void RefreshElementTexts();
     XmlDocument& Assign(const XmlDocument& other);
     bool ReserveElements(int n);
-    int AllocateElement();
+    int AllocateElement()
+    {
+        if (elements.size == nextFreeElement)
+            ReserveElements(0);
+        return nextFreeElement++;
+    }
     int ReleaseElement(int index);
     int ReleaseSubtree(int index);
     void PruneSavedPositions();

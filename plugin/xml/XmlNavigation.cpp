@@ -69,6 +69,9 @@ int XmlDocument::FindNextNode(int mask)
             return 0;
         offset = parent.ContentStart();
     }
+    // An emptied node's offset is not corrected by later element edits and may lie behind the end.
+    if (offset > static_cast<int>(documentText.size()))
+        return 0;
     const int parentEndTag = parent.End() - parent.EndTagLength();
 
     int element = currentPosition;

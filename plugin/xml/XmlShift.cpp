@@ -1,18 +1,23 @@
 // The one place where the text changes, and the correction of the records after a change.
 #include "XmlDocument.h"
 
+#include <algorithm>
 #include <limits>
 
 void XmlDocument::ReplaceText(int offset, int length, const std::string& text)
 {
-    const std::size_t needed = documentText.size() + text.size() - static_cast<std::size_t>(length);
+    // Records that a malformed text left behind may name a range past its end: edit what is there.
+    const std::size_t size = documentText.size();
+    const std::size_t start = std::min(static_cast<std::size_t>(std::max(offset, 0)), size);
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(length, 0)), size - start);
+    const std::size_t needed = size + text.size() - count;
     if (needed > documentText.capacity()) {
         // Grow by half again, so that a run of small insertions seldom copies the whole text.
         const std::size_t extra = needed / 2 + 128;
         const bool overflows = needed > std::numeric_limits<std::size_t>::max() - extra;
         documentText.reserve(overflows ? needed : needed + extra);
     }
-    documentText.replace(static_cast<std::size_t>(offset), static_cast<std::size_t>(length), text);
+    documentText.replace(start, count, text);
 }
 
 void XmlDocument::ShiftPositions(int position, int delta, bool skipChildren)

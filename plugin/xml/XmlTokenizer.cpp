@@ -15,6 +15,7 @@ enum : unsigned char {
     EndsName = 1,         // NUL, whitespace, "/", ">": the end of an element, end-tag or target name
     StopsInTag = 2,       // NUL, "<", ">", quotes: the bytes a node with a closing sequence looks at
     DelimitsToken = 4,    // NUL, whitespace and the one-byte tokens of ReadName
+    EndsText = 8,         // NUL, "<", ">": where character data may end
 };
 
 struct ByteClasses {
@@ -27,6 +28,8 @@ struct ByteClasses {
             of[c] |= StopsInTag;
         for (unsigned char c : {'\0', ' ', '\t', '\n', '\r', '<', '>', '=', '\\', '/', '?', '!'})
             of[c] |= DelimitsToken;
+        for (unsigned char c : {'\0', '<', '>'})
+            of[c] |= EndsText;
     }
 };
 constexpr ByteClasses classes;
@@ -41,11 +44,12 @@ char ToLower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string OffsetMessage(const char* format, const char* word, int offset)
+// Out of the scanning loop: messages are rare.
+__attribute__((noinline, cold)) void SetMessage(NodeRecord& node, const char* format, const char* word, int offset)
 {
     char message[64];
     std::snprintf(message, sizeof message, format, word, offset);
-    return message;
+    node.text = message;
 }
 
 // Where the scanner stands between "<" and the kind being decided.
@@ -104,28 +108,105 @@ bool ScanCursor::MatchName(const char* name) const
 {
     const int n = NameLength();
     const char* own = text + nameStart;
-    const bool ignoreCase = flags & DocumentFlags::IgnoreCase;
-    for (int i = 0; i < n; ++i) {
-        if (!name[i])
-            return false;
-        if (ignoreCase ? ToLower(own[i]) != ToLower(name[i]) : own[i] != name[i])
-            return false;
+    // The scanned name holds no NUL, so a shorter wanted name differs at its terminator.
+    if (flags & DocumentFlags::IgnoreCase) {
+        for (int i = 0; i < n; ++i)
+            if (ToLower(own[i]) != ToLower(name[i]))
+                return false;
+    } else {
+        for (int i = 0; i < n; ++i)
+            if (own[i] != name[i])
+                return false;
     }
     const char after = name[n > 0 ? n : 0];
     return after == '\0' || std::strchr(" =/[]", after) != nullptr;
 }
 
-int ScanNode(ScanCursor& cursor, NodeRecord& node)
+namespace {
+
+bool StartsElementName(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 'a';
+}
+
+constexpr int NotHandled = -100;
+
+int Finish(ScanCursor& cursor, NodeRecord& node, int kind, int end)
+{
+    cursor.nextOffset = end + 1;
+    node.length = end + 1 - node.start;
+    node.type = kind;
+    return kind;
+}
+
+// The commonest nodes, start tags, end tags, character data and whitespace, read directly.
+// Anything unusual on the way (the text ending inside a tag) is left to the full rules.
+int ScanCommon(ScanCursor& cursor, NodeRecord& node)
 {
     const char* const text = cursor.text;
-    const int start = cursor.nextOffset;
-    node.start = start;
-    node.flags = 0;
-    if (!text[start]) {
-        node.type = 0;
-        node.length = 0;
-        return ScanResult::EndOfText;
+    const int start = node.start;
+    int p = start;
+    if (text[p] != '<') {
+        while (IsSpace(static_cast<unsigned char>(text[p])))
+            ++p;
+        if (text[p] == '<' || !text[p])
+            return Finish(cursor, node, XmlNodeType::Whitespace, p - 1);
+        // The first byte of character data never ends it, even a ">".
+        ++p;
+        while (!Is(static_cast<unsigned char>(text[p]), EndsText))
+            ++p;
+        return Finish(cursor, node, XmlNodeType::Text, text[p] == '>' ? p : p - 1);
     }
+
+    const unsigned char first = static_cast<unsigned char>(text[start + 1]);
+    if (first == '/') {
+        p = start + 2;
+        while (!Is(static_cast<unsigned char>(text[p]), EndsName))
+            ++p;
+        const int nameEnd = p - 1;
+        while (text[p] && text[p] != '>')
+            ++p;
+        if (!text[p])
+            return NotHandled;
+        cursor.nameStart = start + 2;
+        cursor.nameEnd = nameEnd;
+        return Finish(cursor, node, ScanResult::EndTag, p);
+    }
+    if (!StartsElementName(first))
+        return NotHandled;
+
+    p = start + 1;
+    while (!Is(static_cast<unsigned char>(text[p]), EndsName))
+        ++p;
+    const int tagBody = p;
+    bool inQuotes = false;
+    bool inApostrophes = false;
+    for (;; ++p) {
+        const char b = text[p];
+        if (!b)
+            return NotHandled;
+        if (b == '>' && !inQuotes && !inApostrophes)
+            break;
+        if (b == '"' && !inApostrophes)
+            inQuotes = !inQuotes;
+        else if (b == '\'' && !inQuotes)
+            inApostrophes = !inApostrophes;
+    }
+    node.text.assign(text + start + 1, static_cast<std::size_t>(tagBody - start - 1));
+    // Empty when "/" ends the tag and stands right behind the name, a blank or a quote.
+    if (p - 1 >= tagBody && text[p - 1] == '/') {
+        const unsigned char before = p - 2 >= tagBody ? static_cast<unsigned char>(text[p - 2]) : 0;
+        if (!before || IsSpace(before) || before == '\'' || before == '"')
+            node.flags |= NodeRecord::EmptyTag;
+    }
+    return Finish(cursor, node, XmlNodeType::Element, p);
+}
+
+// Every rule of the scanner, byte by byte.
+int ScanFull(ScanCursor& cursor, NodeRecord& node)
+{
+    const char* const text = cursor.text;
+    const int start = node.start;
 
     int kind = ScanResult::Malformed;  // undecided
     const char* closing = nullptr;     // the closing sequence, when one is set
@@ -138,13 +219,13 @@ int ScanNode(ScanCursor& cursor, NodeRecord& node)
     bool inQuotes = false;
     int end = start;
 
-    auto setClosing = [&](const char* sequence) {
+    auto setClosing = [&](const char* sequence, int length) {
         closing = sequence;
-        closingLength = static_cast<int>(std::strlen(sequence));
+        closingLength = length;
     };
     auto malformed = [&](const char* word) {
-        setClosing(">");
-        node.text = OffsetMessage("Incorrect %s at offset %d", word, start);
+        setClosing(">", 1);
+        SetMessage(node, "Incorrect %s at offset %d", word, start);
         kind = ScanResult::Malformed;
     };
 
@@ -153,7 +234,7 @@ int ScanNode(ScanCursor& cursor, NodeRecord& node)
         if (!b) {
             end = p - 1;
             if (kind != XmlNodeType::Text && kind != XmlNodeType::Whitespace) {
-                node.text = OffsetMessage("%s at offset %d unterminated", UnterminatedWord(kind, inDoctype), start);
+                SetMessage(node, "%s at offset %d unterminated", UnterminatedWord(kind, inDoctype), start);
                 kind = ScanResult::Malformed;
             }
             break;
@@ -222,8 +303,10 @@ int ScanNode(ScanCursor& cursor, NodeRecord& node)
             } else if (IsSpace(b)) {
                 kind = XmlNodeType::Whitespace;
                 prefix = Prefix::Spaces;
+                while (IsSpace(static_cast<unsigned char>(text[p + 1])))
+                    ++p;
             } else {
-                setClosing("<");
+                setClosing("<", 1);
                 kind = XmlNodeType::Text;
                 prefix = Prefix::Decided;
             }
@@ -235,26 +318,26 @@ int ScanNode(ScanCursor& cursor, NodeRecord& node)
                 goto stop;
             }
             if (!IsSpace(b)) {
-                setClosing("<");
+                setClosing("<", 1);
                 kind = XmlNodeType::Text;
                 prefix = Prefix::Decided;
             }
             break;
         case Prefix::Less:
             prefix = Prefix::Decided;
-            if ((b >= 'A' && b <= 'Z') || b == '_' || b == ':' || b >= 'a') {
+            if (StartsElementName(b)) {
                 kind = XmlNodeType::Element;
-                setClosing(">");
+                setClosing(">", 1);
                 pendingName = p;
             } else if (b == '/') {
                 kind = ScanResult::EndTag;
-                setClosing(">");
+                setClosing(">", 1);
                 pendingName = p + 1;
             } else if (b == '!') {
                 prefix = Prefix::LessBang;
             } else if (b == '?') {
                 kind = XmlNodeType::ProcessingInstruction;
-                setClosing("?>");
+                setClosing("?>", 2);
                 pendingName = p + 1;
             } else {
                 malformed("tag name character");
@@ -270,7 +353,7 @@ int ScanNode(ScanCursor& cursor, NodeRecord& node)
                 inDoctype = true;
             } else if (b == 'E' || b == 'A' || b == 'N') {
                 kind = XmlNodeType::DocumentType;
-                setClosing(">");
+                setClosing(">", 1);
             } else {
                 malformed("! tag");
             }
@@ -279,7 +362,7 @@ int ScanNode(ScanCursor& cursor, NodeRecord& node)
             prefix = Prefix::Decided;
             if (b == '-') {
                 kind = XmlNodeType::Comment;
-                setClosing("-->");
+                setClosing("-->", 3);
             } else {
                 malformed("comment tag");
             }
@@ -288,7 +371,7 @@ int ScanNode(ScanCursor& cursor, NodeRecord& node)
             prefix = Prefix::Decided;
             if (b == 'C') {
                 kind = XmlNodeType::CDataSection;
-                setClosing("]]>");
+                setClosing("]]>", 3);
             } else {
                 malformed("tag");
             }
@@ -306,8 +389,20 @@ int ScanNode(ScanCursor& cursor, NodeRecord& node)
         }
     }
 stop:
-    cursor.nextOffset = end + 1;
-    node.length = end + 1 - start;
-    node.type = kind;
-    return kind;
+    return Finish(cursor, node, kind, end);
+}
+
+}  // namespace
+
+int ScanNode(ScanCursor& cursor, NodeRecord& node)
+{
+    node.start = cursor.nextOffset;
+    node.flags = 0;
+    if (!cursor.text[node.start]) {
+        node.type = 0;
+        node.length = 0;
+        return ScanResult::EndOfText;
+    }
+    const int kind = ScanCommon(cursor, node);
+    return kind != NotHandled ? kind : ScanFull(cursor, node);
 }

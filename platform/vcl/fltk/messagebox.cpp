@@ -20,104 +20,108 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 
 class IconView : public Fl_Widget {
- public:
-  IconView(int x, int y, BoxIcon icon) : Fl_Widget(x, y, kIconSize, kIconSize), icon_(icon) {}
+public:
+    IconView(int x, int y, BoxIcon icon) : Fl_Widget(x, y, kIconSize, kIconSize), icon_(icon) {}
 
-  void draw() override {
-    const int cx = x() + w() / 2;
-    const char* glyph = nullptr;
-    Fl_Color glyphColour = FL_WHITE;
-    switch (icon_) {
-      case BoxIcon::Plain:
-        return;
-      case BoxIcon::Warning:
-        fl_color(fl_rgb_color(255, 204, 0));
-        fl_polygon(cx, y() + 1, x() + w() - 1, y() + h() - 2, x() + 1, y() + h() - 2);
-        fl_color(FL_BLACK);
-        fl_loop(cx, y() + 1, x() + w() - 1, y() + h() - 2, x() + 1, y() + h() - 2);
-        glyph = "!";
-        glyphColour = FL_BLACK;
-        break;
-      case BoxIcon::Error:
-        fl_color(fl_rgb_color(204, 0, 0));
-        fl_pie(x(), y(), w(), h(), 0, 360);
-        glyph = "X";
-        break;
-      case BoxIcon::Question:
-      case BoxIcon::Information:
-        fl_color(fl_rgb_color(0, 84, 166));
-        fl_pie(x(), y(), w(), h(), 0, 360);
-        glyph = icon_ == BoxIcon::Question ? "?" : "i";
-        break;
+    void draw() override {
+        const int cx = x() + w() / 2;
+        const char* glyph = nullptr;
+        Fl_Color glyphColour = FL_WHITE;
+        switch (icon_) {
+        case BoxIcon::Plain:
+            return;
+        case BoxIcon::Warning:
+            fl_color(fl_rgb_color(255, 204, 0));
+            fl_polygon(cx, y() + 1, x() + w() - 1, y() + h() - 2, x() + 1, y() + h() - 2);
+            fl_color(FL_BLACK);
+            fl_loop(cx, y() + 1, x() + w() - 1, y() + h() - 2, x() + 1, y() + h() - 2);
+            glyph = "!";
+            glyphColour = FL_BLACK;
+            break;
+        case BoxIcon::Error:
+            fl_color(fl_rgb_color(204, 0, 0));
+            fl_pie(x(), y(), w(), h(), 0, 360);
+            glyph = "X";
+            break;
+        case BoxIcon::Question:
+        case BoxIcon::Information:
+            fl_color(fl_rgb_color(0, 84, 166));
+            fl_pie(x(), y(), w(), h(), 0, 360);
+            glyph = icon_ == BoxIcon::Question ? "?" : "i";
+            break;
+        }
+        fl_color(glyphColour);
+        fl_font(FL_HELVETICA_BOLD, 20);
+        fl_draw(glyph, x(), y() + 4, w(), h() - 4, FL_ALIGN_CENTER, nullptr, 0);
     }
-    fl_color(glyphColour);
-    fl_font(FL_HELVETICA_BOLD, 20);
-    fl_draw(glyph, x(), y() + 4, w(), h() - 4, FL_ALIGN_CENTER, nullptr, 0);
-  }
 
- private:
-  BoxIcon icon_;
+private:
+    BoxIcon icon_;
 };
 
 // A label that draws its text as it is: no "@" symbols, no "&" shortcuts.
 class PlainText : public Fl_Box {
- public:
-  using Fl_Box::Fl_Box;
-  void draw() override {
-    fl_font(labelfont(), labelsize());
-    fl_color(labelcolor());
-    fl_draw(label(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_WRAP | FL_ALIGN_INSIDE, nullptr, 0);
-  }
+public:
+    using Fl_Box::Fl_Box;
+    void draw() override {
+        fl_font(labelfont(), labelsize());
+        fl_color(labelcolor());
+        fl_draw(label(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_WRAP | FL_ALIGN_INSIDE, nullptr, 0);
+    }
 };
 
 }  // namespace
 
 BoxIcon IconOfStyle(unsigned style) {
-  switch (style & 0xF0) {
-    case 0x10: return BoxIcon::Error;
-    case 0x20: return BoxIcon::Question;
-    case 0x30: return BoxIcon::Warning;
-    case 0x40: return BoxIcon::Information;
-    default: return BoxIcon::Plain;
-  }
+    switch (style & 0xF0) {
+    case 0x10:
+        return BoxIcon::Error;
+    case 0x20:
+        return BoxIcon::Question;
+    case 0x30:
+        return BoxIcon::Warning;
+    case 0x40:
+        return BoxIcon::Information;
+    default:
+        return BoxIcon::Plain;
+    }
 }
 
 void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon) {
-  const Fl_Font font = FontFor("MS Sans Serif", false);
-  const int size = PixelSize(8);
-  fl_font(font, size);
-  int textWidth = kMaxTextWidth, textHeight = 0;
-  fl_measure(text.c_str(), textWidth, textHeight, 0);
-  textWidth = std::max(textWidth, 1);
+    const Fl_Font font = FontFor("MS Sans Serif", false);
+    const int size = PixelSize(8);
+    fl_font(font, size);
+    int textWidth = kMaxTextWidth, textHeight = 0;
+    fl_measure(text.c_str(), textWidth, textHeight, 0);
+    textWidth = std::max(textWidth, 1);
 
-  const int iconWidth = icon == BoxIcon::Plain ? 0 : kIconSize + kMargin;
-  const int bodyHeight = std::max(textHeight, icon == BoxIcon::Plain ? 0 : kIconSize);
-  const int width = std::max(kMargin + iconWidth + textWidth + kMargin, kButtonWidth + 2 * kMargin);
-  const int height = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
+    const int iconWidth = icon == BoxIcon::Plain ? 0 : kIconSize + kMargin;
+    const int bodyHeight = std::max(textHeight, icon == BoxIcon::Plain ? 0 : kIconSize);
+    const int width = std::max(kMargin + iconWidth + textWidth + kMargin, kButtonWidth + 2 * kMargin);
+    const int height = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
 
-  Fl_Window box(width, height);
-  box.copy_label(caption.c_str());
-  if (icon != BoxIcon::Plain) new IconView(kMargin, kMargin, icon);
-  auto* message = new PlainText(kMargin + iconWidth, kMargin + (bodyHeight - textHeight) / 2,
-                                textWidth, textHeight);
-  message->copy_label(text.c_str());
-  message->labelfont(font);
-  message->labelsize(size);
-  auto* ok = new Fl_Button((width - kButtonWidth) / 2, height - kMargin - kButtonHeight,
-                           kButtonWidth, kButtonHeight, "OK");
-  ok->shortcut(FL_Enter);
-  ok->labelfont(font);
-  ok->labelsize(size);
-  ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
-  box.end();
+    Fl_Window box(width, height);
+    box.copy_label(caption.c_str());
+    if (icon != BoxIcon::Plain) new IconView(kMargin, kMargin, icon);
+    auto* message = new PlainText(kMargin + iconWidth, kMargin + (bodyHeight - textHeight) / 2, textWidth, textHeight);
+    message->copy_label(text.c_str());
+    message->labelfont(font);
+    message->labelsize(size);
+    auto* ok =
+        new Fl_Button((width - kButtonWidth) / 2, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, "OK");
+    ok->shortcut(FL_Enter);
+    ok->labelfont(font);
+    ok->labelsize(size);
+    ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
+    box.end();
 
-  int sx, sy, sw, sh;
-  Fl::screen_work_area(sx, sy, sw, sh);
-  box.position(sx + (sw - width) / 2, sy + (sh - height) / 2);
-  box.set_modal();
-  box.show();
-  ok->take_focus();
-  while (box.shown()) Fl::wait();
+    int sx, sy, sw, sh;
+    Fl::screen_work_area(sx, sy, sw, sh);
+    box.position(sx + (sw - width) / 2, sy + (sh - height) / 2);
+    box.set_modal();
+    box.show();
+    ok->take_focus();
+    while (box.shown()) Fl::wait();
 }
 
 }  // namespace vcl::fltk

@@ -65,10 +65,6 @@ void TControl::SetVisible(bool value) {
     Changed(vcl::Change::Visible);
 }
 
-bool TControl::Showing() const {
-    return visible_ && (parent_ == nullptr || parent_->Showing());
-}
-
 void TControl::SetEnabled(bool value) {
     if (value == enabled_) return;
     enabled_ = value;
@@ -167,9 +163,4 @@ void TWinControl::SetFocus() {
     if (form == nullptr) return;
     form->activeControl_ = this;
     Changed(vcl::Change::Focus);
-}
-
-bool TWinControl::Focused() const {
-    TForm* form = const_cast<TWinControl*>(this)->ParentForm();
-    return form != nullptr && form->activeControl_ == this;
 }

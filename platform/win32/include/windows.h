@@ -11,5 +11,7 @@
 #include "win32/handle.h"
 #include "win32/file.h"
 #include "win32/tempfile.h"
+#include "win32/cmdline.h"
+#include "win32/process.h"
 #include "win32/tick.h"
 #include "win32/winsock.h"

@@ -72,8 +72,6 @@ public:
     virtual void SetVisible(bool value);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
-    // Visible together with every parent.
-    bool Showing() const;
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool value);
 
@@ -152,7 +150,6 @@ public:
 
     // Makes it the active control of its form.
     void SetFocus();
-    bool Focused() const;
 
 private:
     friend class TControl;

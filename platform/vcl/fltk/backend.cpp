@@ -1,0 +1,90 @@
+// The backend that shows the real window.
+#include "cp1254.h"
+#include "messagebox.h"
+#include "peers.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+namespace vcl::fltk {
+namespace {
+
+class FltkBackend : public Backend {
+public:
+    FltkBackend() { Fl::event_dispatch(Dispatch); }
+
+    std::unique_ptr<Peer> Realize(TControl& control) override {
+        Fl_Group::current(nullptr);
+        if (auto* form = dynamic_cast<TForm*>(&control)) {
+            fl_open_display();
+            return MakeFormPeer(*form);
+        }
+        if (auto* panel = dynamic_cast<TPanel*>(&control)) return MakePanelPeer(*panel);
+        if (auto* box = dynamic_cast<TGroupBox*>(&control)) return MakeGroupBoxPeer(*box);
+        if (auto* image = dynamic_cast<TImage*>(&control)) return MakeImagePeer(*image);
+        if (auto* label = dynamic_cast<TLabel*>(&control)) return MakeLabelPeer(*label);
+        if (auto* edit = dynamic_cast<TEdit*>(&control)) return MakeEditPeer(*edit);
+        if (auto* combo = dynamic_cast<TComboBox*>(&control)) return MakeComboBoxPeer(*combo);
+        if (auto* check = dynamic_cast<TCheckBox*>(&control)) return MakeCheckBoxPeer(*check);
+        if (auto* memo = dynamic_cast<TMemo*>(&control)) return MakeMemoPeer(*memo);
+        throw Exception("No window for the control " + control.Name());
+    }
+
+    bool ProcessEvent() override {
+        if (Fl::first_window() == nullptr) return false;
+        Fl::wait();
+        return Fl::first_window() != nullptr;
+    }
+
+    int ShowBox(const Box& box) override {
+        vcl::fltk::ShowBox(Cp1254ToUtf8(box.caption), Cp1254ToUtf8(box.text), IconOfStyle(box.style));
+        return IDOK;
+    }
+
+    void ReleaseCapture() override { Fl::pushed(nullptr); }
+
+    // As a press on a caption: the window keeps its offset to the pointer until the release.
+    void BeginMove(TForm& form) override {
+        if ((Fl::event_state() & FL_BUTTON1) == 0) return;
+        move_ = Move{&form, Fl::event_x_root() - form.Left(), Fl::event_y_root() - form.Top()};
+    }
+
+    TRect DesktopRect() const override {
+        int x, y, w, h;
+        Fl::screen_work_area(x, y, w, h, 0);
+        return {x, y, x + w, y + h};
+    }
+
+private:
+    struct Move {
+        TForm* form = nullptr;
+        int grabX = 0, grabY = 0;
+    };
+
+    static int Dispatch(int event, Fl_Window* window) {
+        if (move_.form != nullptr && (event == FL_DRAG || event == FL_MOVE || event == FL_RELEASE)) {
+            TForm& form = *move_.form;
+            const int left = Fl::event_x_root() - move_.grabX;
+            const int top = Fl::event_y_root() - move_.grabY;
+            if (event == FL_RELEASE || (Fl::event_state() & FL_BUTTON1) == 0) move_ = Move{};
+            Input::FormMoved(form, left, top);
+            return 1;
+        }
+        const int taken = Fl::handle_(event, window);
+        ReportFocus();
+        return taken;
+    }
+
+    static Move move_;
+};
+
+FltkBackend::Move FltkBackend::move_;
+
+}  // namespace
+
+}  // namespace vcl::fltk
+
+vcl::Backend& vcl::DefaultBackend() {
+    static fltk::FltkBackend backend;
+    return backend;
+}

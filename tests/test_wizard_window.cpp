@@ -1,0 +1,209 @@
+// The real window under Xvfb, driven with xdotool, saving to the simulated gateway. Each test runs
+// in a network namespace of its own (the test command wraps the binary), where the gateway listens
+// on 127.0.0.1 port 80 and the kernel answers the echo requests; the X display is reached through
+// its socket file.
+#include "scratch_dir.h"
+#include "simulated_gateway.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A started program, its standard output dropped, ended when the object is.
+class Child {
+public:
+    explicit Child(std::vector<std::string> args, const fs::path& folder = {}) {
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Runs a program to its end; its standard output.
+std::string Output(std::vector<std::string> args) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return {};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; rc == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    if (rc == 0) waitpid(pid, nullptr, 0);
+    return output;
+}
+
+// Checks the condition until it holds, for a generous while; whether it came to hold.
+template <class Condition>
+bool Eventually(Condition condition) {
+    for (int turn = 0; turn < 600; ++turn) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return condition();
+}
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Places in the window: the middle of the two fields and of the save button, as the sample CD's
+// language.ini arranges the buttons.
+struct Spot {
+    int x, y;
+};
+constexpr Spot kUsername{262, 151}, kPassword{423, 151}, kSave{309, 180};
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(SAMPLE_CD, cd_, fs::copy_options::recursive);
+        fs::copy_file(SETUP_PROGRAM, cd_ / "setup");
+        fs::copy_file(PLUGIN_LIBRARY, cd_ / "Plugin.dll");
+        fs::create_directories(store_);
+        fs::create_directories(runtime_);
+        std::ofstream(dir_.path() / "password") << "admin";
+        // Setup's single-instance lock lives here, away from any other copy on the machine.
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        StartDisplay();
+    }
+
+    void StartDisplay() {
+        int numbers[2];
+        ASSERT_EQ(pipe(numbers), 0);
+        fcntl(numbers[0], F_SETFD, FD_CLOEXEC);
+        display_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(numbers[1]),
+                                                                    "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+        close(numbers[1]);
+        std::string number;
+        char c;
+        while (read(numbers[0], &c, 1) == 1 && c != '\n') number += c;
+        close(numbers[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+
+    std::unique_ptr<SimulatedGateway> StartGateway(std::vector<std::string> switches) {
+        std::vector<std::string> options = {"--store", store_.string(), "--username", "admin", "--password-file",
+                                            (dir_.path() / "password").string()};
+        options.insert(options.end(), switches.begin(), switches.end());
+        return std::make_unique<SimulatedGateway>(options);
+    }
+
+    // Starts setup from the CD root and returns its window once it shows.
+    std::string StartSetup() {
+        setup_ = std::make_unique<Child>(std::vector<std::string>{"./setup"}, cd_);
+        EXPECT_TRUE(setup_->Started());
+        std::string window;
+        Eventually([&] { return !(window = VisibleWindow("^setup$")).empty(); });
+        return window;
+    }
+
+    static std::string VisibleWindow(const std::string& name) {
+        std::istringstream found(Output({"xdotool", "search", "--onlyvisible", "--name", name}));
+        std::string window;
+        std::getline(found, window);
+        return window;
+    }
+    static void ClickAt(const std::string& window, Spot spot) {
+        Output({"xdotool", "mousemove", "--window", window, std::to_string(spot.x), std::to_string(spot.y), "click", "1"});
+    }
+    static void TypeAt(const std::string& window, Spot spot, const std::string& text) {
+        ClickAt(window, spot);
+        Output({"xdotool", "type", "--delay", "20", text});
+    }
+
+    ScratchDir dir_;
+    fs::path cd_ = dir_.path() / "cd";
+    fs::path store_ = dir_.path() / "store";
+    fs::path runtime_ = dir_.path() / "run";
+    std::unique_ptr<Child> display_;
+    std::unique_ptr<Child> setup_;
+};
+
+TEST_F(WindowTest, TypedUserNameAndPasswordReachTheGateway) {
+    auto gateway = StartGateway({});
+    std::string window = StartSetup();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    TypeAt(window, kUsername, "demo.user");
+    TypeAt(window, kPassword, "pass word");
+    ClickAt(window, kSave);
+
+    const fs::path stored = store_ / "config.xml";
+    EXPECT_TRUE(Eventually([&] {
+        const std::string text = FileText(stored);
+        return text.find("<username>demo.user</username>") != std::string::npos &&
+               text.find("<password>pass word</password>") != std::string::npos;
+    })) << FileText(stored);
+    EXPECT_NE(FileText(stored).find("<ssid>HomeGateway</ssid>"), std::string::npos);
+}
+
+TEST_F(WindowTest, RefusedLoginShowsTheCommunicationBoxAndReturnsToTheSettings) {
+    auto gateway = StartGateway({"--refuse-login"});
+    std::string window = StartSetup();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    TypeAt(window, kUsername, "demo.user");
+    TypeAt(window, kPassword, "secret");
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        // The second press reaches the save button only when the settings came back.
+        ClickAt(window, kSave);
+        ASSERT_TRUE(Eventually([] { return !VisibleWindow("^Error:$").empty(); })) << "no box captioned Error:";
+        Output({"xdotool", "key", "Return"});
+        ASSERT_TRUE(Eventually([] { return VisibleWindow("^Error:$").empty(); }));
+    }
+    int logins = 0;
+    for (const std::string& line : gateway->Stop()) logins += line.rfind("login:", 0) == 0;
+    EXPECT_EQ(logins, 2);
+    EXPECT_FALSE(fs::exists(store_ / "config.xml"));
+}
+
+}  // namespace
