@@ -10,8 +10,6 @@ typedef std::uint32_t DWORD;
 typedef DWORD* LPDWORD;
 typedef int INT;
 typedef unsigned int UINT;
-typedef long LONG;
-typedef char CHAR;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
@@ -23,7 +21,6 @@ typedef HINSTANCE HMODULE;
 #define FALSE 0
 #define MAX_PATH 260
 #define WINAPI
-#define APIENTRY
 
 #define MAKEWORD(low, high) ((WORD)(((BYTE)(low)) | ((WORD)((BYTE)(high)) << 8)))
 #define LOBYTE(w) ((BYTE)((w) & 0xFF))
