@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "command_output.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -50,11 +51,8 @@ TEST_F(Cksum, MatchesTheCksumUtilityAndCksumFile)
         const std::string bytes = RandomBytes(size, static_cast<unsigned>(size));
         const fs::path path = dir_.Write("data", bytes);
 
-        std::uint32_t utility = 0;
-        FILE* pipe = popen(("cksum < '" + path.string() + "'").c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        ASSERT_EQ(std::fscanf(pipe, "%u", &utility), 1);
-        pclose(pipe);
+        const std::uint32_t utility =
+            static_cast<std::uint32_t>(std::stoul(CommandOutput("cksum < '" + path.string() + "'")));
 
         const std::uint32_t crc = CksumBuffer(bytes.data(), static_cast<std::uint32_t>(size));
         EXPECT_EQ(crc, utility) << size;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "scratch_dir.h"
 #include "simulated_gateway.h"
 #include "win32/path.h"
@@ -87,14 +88,7 @@ protected:
                                     "' '" + (m_dir.path() / "Plugin.dll").string() + "' 0 0 '" + username + "' '" +
                                     password + "' " + wirelessSlot + " '" + ssid + "' '" + channel + "'";
         SaveRun run;
-        std::string output;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char chunk[4096];
-            while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
-                output.append(chunk, n);
-            EXPECT_EQ(pclose(pipe), 0) << command;
-        }
-        std::istringstream lines(output);
+        std::istringstream lines(CommandOutput(command));
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("result=", 0) == 0)
                 run.result = std::stoi(line.substr(7));
