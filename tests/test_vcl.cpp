@@ -1,4 +1,5 @@
-#include "temp_folder.h"
+#include "jpeg_of_size.h"
+#include "scratch_dir.h"
 
 #include <vcl.h>
 #include <vcl/headless.h>
@@ -265,14 +266,14 @@ TEST_F(FrameworkTest, MemoLinesAndAppendingAtTheEnd) {
 }
 
 TEST_F(FrameworkTest, PictureLoadsJpegFilesAndKeepsItsPictureOnErrors) {
-    TempFolder folder;
+    ScratchDir folder;
     folder.Write("pics/A.JPG", JpegOfSize(120, 60));
     folder.Write("pics/bad.jpg", "not a picture");
     MakeForm();
     auto* image = new TImage(form);
     image->SetParent(form);
     image->SetAutoSize(true);
-    std::string base = folder.Path().string();
+    std::string base = folder.path().string();
     image->Picture().LoadFromFile(base + "\\pics\\A.JPG");
     EXPECT_EQ(image->Width(), 120);
     EXPECT_EQ(image->Height(), 60);
@@ -288,9 +289,9 @@ TEST_F(FrameworkTest, PictureLoadsJpegFilesAndKeepsItsPictureOnErrors) {
 }
 
 TEST_F(FrameworkTest, IniFileReadsAtMost2047Bytes) {
-    TempFolder folder;
+    ScratchDir folder;
     folder.Write("long.ini", "[S]\nkey=" + std::string(3000, 'v') + "\n");
-    TIniFile ini((folder.Path() / "long.ini").string());
+    TIniFile ini((folder.path() / "long.ini").string());
     EXPECT_EQ(ini.ReadString("S", "key", ""), std::string(2047, 'v'));
     EXPECT_EQ(ini.ReadString("S", "none", "default"), "default");
 }

@@ -15,8 +15,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -90,11 +88,6 @@ bool Eventually(Condition condition) {
     return condition();
 }
 
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Places in the window: the middle of the two fields and of the save button, as the sample CD's
 // language.ini arranges the buttons.
 struct Spot {
@@ -110,7 +103,7 @@ protected:
         fs::copy_file(PLUGIN_LIBRARY, cd_ / "Plugin.dll");
         fs::create_directories(store_);
         fs::create_directories(runtime_);
-        std::ofstream(dir_.path() / "password") << "admin";
+        dir_.Write("password", "admin");
         // Setup's single-instance lock lives here, away from any other copy on the machine.
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         StartDisplay();
@@ -182,11 +175,11 @@ TEST_F(WindowTest, TypedUserNameAndPasswordReachTheGateway) {
 
     const fs::path stored = store_ / "config.xml";
     EXPECT_TRUE(Eventually([&] {
-        const std::string text = FileText(stored);
+        const std::string text = FileBytes(stored);
         return text.find("<username>demo.user</username>") != std::string::npos &&
                text.find("<password>pass word</password>") != std::string::npos;
-    })) << FileText(stored);
-    EXPECT_NE(FileText(stored).find("<ssid>HomeGateway</ssid>"), std::string::npos);
+    })) << FileBytes(stored);
+    EXPECT_NE(FileBytes(stored).find("<ssid>HomeGateway</ssid>"), std::string::npos);
 }
 
 TEST_F(WindowTest, RefusedLoginShowsTheCommunicationBoxAndReturnsToTheSettings) {
