@@ -84,5 +84,10 @@ void ReportMessage(const char* pszKey, const char* pszIniPath)
     char szLine[1026] = {};
     GetPrivateProfileStringA("Message", pszKey, szDefault, szLine, 1024, pszIniPath);
     std::strcat(szLine, "\r\n");
-    g_pfnMessageCallback(g_nMessageContext, szLine);
+    ReportText(szLine);
+}
+
+void ReportText(const char* pszText)
+{
+    g_pfnMessageCallback(g_nMessageContext, pszText);
 }

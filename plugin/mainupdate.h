@@ -36,3 +36,5 @@ bool GetLanguageDir(int nLanguage, char* pszDir, unsigned nDirLen);
 bool GetIndexIniPath(int nLanguage, char* pszIniPath, unsigned nPathLen);
 // Sends the text of key pszKey of section Message, with "\r\n" appended, through the callback.
 void ReportMessage(const char* pszKey, const char* pszIniPath);
+// Sends a fixed text through the callback as it stands.
+void ReportText(const char* pszText);

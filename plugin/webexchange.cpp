@@ -21,11 +21,6 @@ constexpr char kLoginFormHead[] =
     "&var:menu=home&var:menutitle=Home&var:pagetitle=Home&var:pagemaster=home&login:command/username=";
 constexpr char kLoginFormPassword[] = "&login:command/password=";
 
-void Report(const char* pszText)
-{
-    g_pfnMessageCallback(g_nMessageContext, pszText);
-}
-
 void Check(CURLcode code)
 {
     if (code != CURLE_OK)
@@ -216,7 +211,7 @@ int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
         form.Free();
         if (ResponseCode(h) != 200) {
             ReportMessage("UPDATE_FAILED", pszIniPath);
-            Report("no found update\n");
+            ReportText("no found update\n");
             nResult = -2;
             throw ExchangeEnd{};
         }
@@ -233,20 +228,20 @@ int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
         if (restartCode != CURLE_OPERATION_TIMEDOUT)
             Check(restartCode);
         if (ResponseCode(h) != 200) {
-            Report("no found restart\n");
+            ReportText("no found restart\n");
             nResult = -3;
             throw ExchangeEnd{};
         }
     } catch (CURLcode code) {
-        Report("ERROR:Return:");
-        Report(curl_easy_strerror(code));
-        Report("\n");
+        ReportText("ERROR:Return:");
+        ReportText(curl_easy_strerror(code));
+        ReportText("\n");
         nResult = -1;
     } catch (CURLFORMcode) {
-        Report("ERROR:Form Return\n");
+        ReportText("ERROR:Form Return\n");
         nResult = -1;
     } catch (...) {
-        Report("ERROR:Form Return:");
+        ReportText("ERROR:Form Return:");
         // Only the exchange's own ends set a result; anything else must not pass for success.
         if (nResult == 0)
             nResult = -1;

@@ -50,9 +50,20 @@ SimulatedGateway::SimulatedGateway(const std::vector<std::string>& options)
     m_output = fds[0];
     if (rc != 0) {
         m_pid = -1;
+        Stop();
         throw std::runtime_error("cannot start " + args[0]);
     }
 
+    try {
+        AwaitListening();
+    } catch (...) {
+        Stop();  // no destructor runs for a constructor that throws
+        throw;
+    }
+}
+
+void SimulatedGateway::AwaitListening()
+{
     char buffer[4096];
     while (m_pending.find('\n') == std::string::npos) {
         pollfd pfd = {m_output, POLLIN, 0};

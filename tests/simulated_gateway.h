@@ -19,6 +19,8 @@ public:
     std::vector<std::string> Stop();
 
 private:
+    void AwaitListening();
+
     pid_t m_pid = -1;
     int m_output = -1;  // read end of its standard output
     std::string m_pending;

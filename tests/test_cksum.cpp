@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "command_output.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -30,12 +31,6 @@ std::string RandomBytes(std::size_t n, unsigned seed)
 
 class Cksum : public ::testing::Test {
 protected:
-    fs::path Write(const std::string& name, const std::string& bytes)
-    {
-        const fs::path path = dir_.path() / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
     static File Open(const fs::path& path, const char* mode = "r+b") { return File(std::fopen(path.c_str(), mode)); }
 
     ScratchDir dir_;
@@ -54,13 +49,10 @@ TEST_F(Cksum, MatchesTheCksumUtilityAndCksumFile)
     // Sizes around the 65536-byte chunks and the bytes of the length fed at the end.
     for (const std::size_t size : {0u, 3u, 7u, 8u, 255u, 256u, 65536u, 65537u, 200000u}) {
         const std::string bytes = RandomBytes(size, static_cast<unsigned>(size));
-        const fs::path path = Write("data", bytes);
+        const fs::path path = dir_.Write("data", bytes);
 
-        std::uint32_t utility = 0;
-        FILE* pipe = popen(("cksum < '" + path.string() + "'").c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        ASSERT_EQ(std::fscanf(pipe, "%u", &utility), 1);
-        pclose(pipe);
+        const std::uint32_t utility =
+            static_cast<std::uint32_t>(std::stoul(CommandOutput("cksum < '" + path.string() + "'")));
 
         const std::uint32_t crc = CksumBuffer(bytes.data(), static_cast<std::uint32_t>(size));
         EXPECT_EQ(crc, utility) << size;
@@ -82,7 +74,7 @@ TEST_F(Cksum, MatchesTheCksumUtilityAndCksumFile)
 
 TEST_F(Cksum, CksumFileFailsOnAReadError)
 {
-    File file = Open(Write("data", "some bytes"), "ab");  // reading a write-only stream sets its error
+    File file = Open(dir_.Write("data", "some bytes"), "ab");  // reading a write-only stream sets its error
     std::uint32_t crc = 7;
     EXPECT_FALSE(CksumFile(file.get(), &crc, false));
     EXPECT_EQ(crc, 7u);
@@ -91,7 +83,7 @@ TEST_F(Cksum, CksumFileFailsOnAReadError)
 TEST_F(Cksum, TrailerWrittenAndReadBack)
 {
     for (const std::size_t size : {0u, 5u, 8u, 100u}) {
-        const fs::path path = Write("data", RandomBytes(size, 1));
+        const fs::path path = dir_.Write("data", RandomBytes(size, 1));
         File file = Open(path);
         ASSERT_TRUE(WriteCksumTrailer(file.get(), 0xA1B2C3D4, false));
         std::fflush(file.get());
@@ -119,7 +111,7 @@ TEST_F(Cksum, TrailerWrittenAndReadBack)
 TEST_F(Cksum, StreamsWithoutATrailer)
 {
     for (const std::string& bytes : {std::string(), std::string("short"), std::string(20, 'x')}) {
-        const fs::path path = Write("data", bytes);
+        const fs::path path = dir_.Write("data", bytes);
         File file = Open(path);
         EXPECT_FALSE(HasCksumTrailer(file.get()));
         if (bytes.size() < 8) {

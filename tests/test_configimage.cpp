@@ -62,18 +62,13 @@ std::string SourcePackingTo(std::size_t packed)
 class ConfigImage : public ::testing::Test {
 protected:
     static void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-    static std::string Read(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     static std::string Windows(const fs::path& path) { return win32::ToWindowsPath(path.string()); }
     int Pack() { return PackConfigImage(Windows(source_).c_str(), Windows(target_).c_str()); }
 
     // Checks the image against its source: header, lengths, checksum and the stream itself.
     void ExpectImageOf(const std::string& source)
     {
-        const std::string image = Read(target_);
+        const std::string image = FileBytes(target_);
         ASSERT_GE(image.size(), 22u);
         EXPECT_EQ(image.substr(0, 8), std::string("LMMC\x00\x03\x00\x00", 8));
         const std::uint32_t packedLength = LittleEndianAt(image, 8);
@@ -147,7 +142,7 @@ TEST_F(ConfigImage, FailuresLeaveNoTarget)
 
         Write(target_, "previous image");
         EXPECT_EQ(Pack(), -1) << c.what;
-        EXPECT_EQ(Read(target_), "previous image") << c.what;
+        EXPECT_EQ(FileBytes(target_), "previous image") << c.what;
     }
 }
 
@@ -160,7 +155,7 @@ TEST_F(ConfigImage, FilesHeldByAnotherOpener)
                                nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         EXPECT_EQ(Pack(), -1) << held;
-        EXPECT_EQ(Read(target_), "previous image") << held;
+        EXPECT_EQ(FileBytes(target_), "previous image") << held;
         CloseHandle(h);
     }
     EXPECT_EQ(Pack(), 0);

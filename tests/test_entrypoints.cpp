@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,11 +53,11 @@ void Record(int nContext, const char* pszMessage)
 TEST(ReportMessage, SendsTheMessageLineOrTheErrorLine)
 {
     const ScratchDir dir;
-    const std::filesystem::path ini = dir.path() / "index.ini";
     const std::string exact(1023, 'e');
     const std::string longer = std::string(1023, 'l') + "cut";
-    std::ofstream(ini, std::ios::binary) << "[Message]\r\nPING_DEVICE=Checking the gateway...\r\n"
-                                         << "EXACT=" << exact << "\r\nLONGER=" << longer << "\r\nEMPTY=\r\n";
+    const std::filesystem::path ini =
+        dir.Write("index.ini", "[Message]\r\nPING_DEVICE=Checking the gateway...\r\nEXACT=" + exact +
+                                   "\r\nLONGER=" + longer + "\r\nEMPTY=\r\n");
     const std::string iniPath = win32::ToWindowsPath(ini.string());
 
     struct Case {

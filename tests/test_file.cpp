@@ -21,8 +21,7 @@ protected:
     }
     std::string Contents() const
     {
-        std::ifstream in(win32::ToPosixPath(path_.c_str()), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return FileBytes(win32::ToPosixPath(path_.c_str()));
     }
 
     ScratchDir scratch_;

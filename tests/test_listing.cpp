@@ -2,11 +2,11 @@
 // fixture CD folder: the language folder is looked up beside that program, not beside the library.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "command_output.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -38,14 +38,7 @@ protected:
     {
         const std::string command =
             "cd / && '" + program.string() + "' '" + (root_ / "lib" / "Plugin.dll").string() + "' " + commands;
-        std::string output;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char chunk[4096];
-            while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
-                output.append(chunk, n);
-            EXPECT_EQ(pclose(pipe), 0) << command;
-        }
-        return output;
+        return CommandOutput(command);
     }
 
     ScratchDir scratch_;

@@ -10,7 +10,6 @@
 
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -47,12 +46,6 @@ std::string Describe(const PingSetting& s)
     return text.str();
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 struct Outcome {
     int nExitCode;
     std::string out;
@@ -77,7 +70,7 @@ Outcome RunProgram(const std::vector<std::string>& command)
         return {-1, "", std::string("cannot start ") + command[0]};
     int nStatus = 0;
     waitpid(pid, &nStatus, 0);
-    return {WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1, ReadFile(outPath), ReadFile(errPath)};
+    return {WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1, FileBytes(outPath), FileBytes(errPath)};
 }
 
 Outcome Hostping(std::vector<std::string> arguments)
@@ -201,17 +194,17 @@ TEST(Hostping, ExitsWithZeroWhenAllRequestsWent)
 TEST(Hostping, WritesToTheOutputFileInsteadOfStandardOutput)
 {
     ScratchDir dir;
-    const std::string file = (dir.path() / "ping.txt").string();
-    std::ofstream(file) << "an earlier run's text, longer than this one's output will be\n";
+    const std::string file =
+        dir.Write("ping.txt", "an earlier run's text, longer than this one's output will be\n").string();
 
     Outcome outcome = Hostping({"-c", "1", "-i", "0", "-o", file, "127.0.0.1"});
     EXPECT_EQ(outcome.nExitCode, 0);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_TRUE(std::regex_match(ReadFile(file), std::regex(std::string(kHeader) + kReply))) << ReadFile(file);
+    EXPECT_TRUE(std::regex_match(FileBytes(file), std::regex(std::string(kHeader) + kReply))) << FileBytes(file);
 
     outcome = Hostping({"-o", file, "no..such"});
     EXPECT_EQ(outcome.nExitCode, 1);
-    EXPECT_EQ(ReadFile(file), "ping failed\n");
+    EXPECT_EQ(FileBytes(file), "ping failed\n");
     EXPECT_EQ(outcome.err, "\nHost not found: no..such\n") << "stays on standard error";
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "scratch_dir.h"
 #include "simulated_gateway.h"
 #include "win32/path.h"
@@ -87,14 +88,7 @@ protected:
                                     "' '" + (m_dir.path() / "Plugin.dll").string() + "' 0 0 '" + username + "' '" +
                                     password + "' " + wirelessSlot + " '" + ssid + "' '" + channel + "'";
         SaveRun run;
-        std::string output;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char chunk[4096];
-            while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
-                output.append(chunk, n);
-            EXPECT_EQ(pclose(pipe), 0) << command;
-        }
-        std::istringstream lines(output);
+        std::istringstream lines(CommandOutput(command));
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("result=", 0) == 0)
                 run.result = std::stoi(line.substr(7));
@@ -181,17 +175,23 @@ TEST_F(SaveToDevice, PathsReachEveryMatchingElement)
     struct Case {
         const char* config;
         const char* path;
+        const char* value;
         const char* line;
         const char* stored;
     } cases[] = {
-        {"<cfg><wan><user>a</user></wan><wan><user>b</user></wan></cfg>", "cfg/wan/user",
+        {"<cfg><wan><user>a</user></wan><wan><user>b</user></wan></cfg>", "cfg/wan/user", "X",
          "Update username successed\\r\\n", "<cfg><wan><user>X</user></wan><wan><user>X</user></wan></cfg>"},
         // The last "wan" matched decides the line.
-        {"<cfg><wan><user>a</user></wan><wan><other/></wan></cfg>", "cfg/wan/user", "Update username failed\\r\\n",
-         "<cfg><wan><user>X</user></wan><wan><other/></wan></cfg>"},
-        {"<cfg><user>a</user><user>b</user></cfg>", "cfg/user[2]", "Update username successed\\r\\n",
+        {"<cfg><wan><user>a</user></wan><wan><other/></wan></cfg>", "cfg/wan/user", "X",
+         "Update username failed\\r\\n", "<cfg><wan><user>X</user></wan><wan><other/></wan></cfg>"},
+        {"<cfg><user>a</user><user>b</user></cfg>", "cfg/user[2]", "X", "Update username successed\\r\\n",
          "<cfg><user>X</user><user>X</user></cfg>"},
-        {"<cfg><user>a</user></cfg>", "cfg/nobody", "Update username failed\\r\\n", "<cfg><user>a</user></cfg>"},
+        {"<cfg><user>a</user></cfg>", "cfg/nobody", "X", "Update username failed\\r\\n",
+         "<cfg><user>a</user></cfg>"},
+        // A missing path key reaches the root, whose child elements keep it whole.
+        {"<cfg><user>a</user></cfg>", "", "X", "Update username successed\\r\\n", "<cfg><user>a</user></cfg>"},
+        {"<cfg><user>a</user></cfg>", "cfg/user", "", "Update username successed\\r\\n",
+         "<cfg><user></user></cfg>"},
     };
     // Documents this small pack into more bytes than they hold; a trailing comment makes them packable.
     const std::string pad = "<!--" + std::string(200, ' ') + "-->";
@@ -201,7 +201,7 @@ TEST_F(SaveToDevice, PathsReachEveryMatchingElement)
         Paths paths;
         paths.username = c.path;
         WriteIndex(paths);
-        const SaveRun run = Save({}, "X", "p", "0", "", "");
+        const SaveRun run = Save({}, c.value, "p", "0", "", "");
         EXPECT_EQ(run.result, 0);
         ASSERT_GE(run.texts.size(), 9u);
         EXPECT_EQ(run.texts[8], c.line);
@@ -219,6 +219,26 @@ TEST_F(SaveToDevice, GatewayThatDoesNotAnswerEchoRequests)
     EXPECT_EQ(run.texts, Concat(kPathTexts, {"Ping\\r\\n", "Ping failed\\r\\n"}));
     EXPECT_TRUE(run.stored.empty());
     EXPECT_TRUE(run.leftovers.empty());
+}
+
+// With every name of a prefix taken, the save stops before the document is read, and the files
+// that hold those names are someone else's: they stay.
+TEST_F(SaveToDevice, NoTemporaryNameLeft)
+{
+    char szName[16];
+    for (unsigned number = 1; number <= 0xFFFF; ++number) {
+        std::snprintf(szName, sizeof szName, "qz%X.tmp", number);
+        std::ofstream(m_temp / szName);
+    }
+    const SaveRun run = Save({}, "u", "p", "1", "s", "1");
+
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.texts,
+              Concat(kPathTexts, {"Ping\\r\\n", "Ping ok\\r\\n", "ERROR:Can't create temporary file\\r\\n"}));
+    EXPECT_TRUE(run.stored.empty());
+    EXPECT_EQ(run.leftovers.size(), 0xFFFFu);
+    for (const std::string& name : run.leftovers)
+        EXPECT_EQ(name.rfind("qz", 0), 0u) << name;
 }
 
 // How the web exchange's outcome becomes the result.

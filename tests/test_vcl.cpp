@@ -1,4 +1,5 @@
-#include "temp_folder.h"
+#include "jpeg_of_size.h"
+#include "scratch_dir.h"
 
 #include <vcl.h>
 #include <vcl/headless.h>
@@ -255,6 +256,8 @@ TEST_F(FrameworkTest, MemoLinesAndAppendingAtTheEnd) {
     memo->SetSelText("open");
     memo->Lines().Add("last");  // joined by a line end, and none after it
     EXPECT_EQ(memo->Text(), "first\r\nno end goes on\nopen\r\nlast");
+    // The caret follows the added line, so the pane keeps it in view.
+    EXPECT_EQ(memo->SelStart(), static_cast<int>(memo->Text().size()));
     EXPECT_EQ(memo->Lines().Count(), 4);
     EXPECT_EQ(memo->Lines()[1], "no end goes on");
     memo->Lines().Clear();
@@ -263,14 +266,14 @@ TEST_F(FrameworkTest, MemoLinesAndAppendingAtTheEnd) {
 }
 
 TEST_F(FrameworkTest, PictureLoadsJpegFilesAndKeepsItsPictureOnErrors) {
-    TempFolder folder;
+    ScratchDir folder;
     folder.Write("pics/A.JPG", JpegOfSize(120, 60));
     folder.Write("pics/bad.jpg", "not a picture");
     MakeForm();
     auto* image = new TImage(form);
     image->SetParent(form);
     image->SetAutoSize(true);
-    std::string base = folder.Path().string();
+    std::string base = folder.path().string();
     image->Picture().LoadFromFile(base + "\\pics\\A.JPG");
     EXPECT_EQ(image->Width(), 120);
     EXPECT_EQ(image->Height(), 60);
@@ -286,9 +289,9 @@ TEST_F(FrameworkTest, PictureLoadsJpegFilesAndKeepsItsPictureOnErrors) {
 }
 
 TEST_F(FrameworkTest, IniFileReadsAtMost2047Bytes) {
-    TempFolder folder;
+    ScratchDir folder;
     folder.Write("long.ini", "[S]\nkey=" + std::string(3000, 'v') + "\n");
-    TIniFile ini((folder.Path() / "long.ini").string());
+    TIniFile ini((folder.path() / "long.ini").string());
     EXPECT_EQ(ini.ReadString("S", "key", ""), std::string(2047, 'v'));
     EXPECT_EQ(ini.ReadString("S", "none", "default"), "default");
 }

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -361,8 +359,11 @@ TEST_P(ExchangeOutcome, TextsResultAndRequests)
     if (bUploadTaken) {
         EXPECT_EQ(ReadFile(m_dir.path() / "config.xml"), kDocument);
     }
-    if (c.result == 0) {  // the file part carries the image's own file name
-        EXPECT_NE(lines.at(1).find("image \"cfgpak1.tmp\""), std::string::npos) << lines.at(1);
+    if (c.result == 0) {  // the parts as the gateway got them; the file part carries the image's own name
+        EXPECT_NE(lines.at(1).find("image \"cfgpak1.tmp\" (application/octet-stream)"), std::string::npos)
+            << lines.at(1);
+        EXPECT_NE(lines.at(1).find("upgrade \"Update Gateway\""), std::string::npos) << lines.at(1);
+        EXPECT_NE(lines.at(2).find("reboot \"Restart Gateway\""), std::string::npos) << lines.at(2);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "temp_folder.h"
+#include "scratch_dir.h"
 
 #include <windows.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 class MutexTest : public testing::Test {
 protected:
-    MutexTest() { setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1); }
+    MutexTest() { setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1); }
 
     // CreateMutexA's last error as seen from a child process.
     static int ErrorInChild(const char* name) {
@@ -29,7 +29,7 @@ protected:
         return WEXITSTATUS(status);
     }
 
-    TempFolder runtime;
+    ScratchDir runtime;
 };
 
 TEST_F(MutexTest, SecondHolderSeesAlreadyExistsUntilTheFirstProcessEnds) {

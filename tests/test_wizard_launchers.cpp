@@ -14,12 +14,12 @@ namespace {
 
 class LauncherTest : public WizardTest {
 protected:
-    LauncherTest() { setenv("ARGV_RECORD", (cd.Path() / "record").c_str(), 1); }
+    LauncherTest() { setenv("ARGV_RECORD", (cd.path() / "record").c_str(), 1); }
     ~LauncherTest() override { unsetenv("ARGV_RECORD"); }
 
     void PlaceProgram(const std::string& relative) {
-        std::filesystem::create_directories((cd.Path() / relative).parent_path());
-        std::filesystem::copy_file(ARGV_RECORDER, cd.Path() / relative);
+        std::filesystem::create_directories((cd.path() / relative).parent_path());
+        std::filesystem::copy_file(ARGV_RECORDER, cd.path() / relative);
     }
     void StartAndPlaceTheReader() {
         UsePlugin("fixture_items.dll");
@@ -29,7 +29,7 @@ protected:
     }
     // The buttons are out of the user's reach; their click handlers run all the same.
     static void Press(TPanel* button) { button->OnClick(button); }
-    std::vector<ArgvRecord> Records(std::size_t count) { return WaitForArgvRecords(cd.Path() / "record", count); }
+    std::vector<ArgvRecord> Records(std::size_t count) { return WaitForArgvRecords(cd.path() / "record", count); }
 };
 
 TEST_F(LauncherTest, ReaderGetsTheManualOfTheLanguageAsOneArgument) {
@@ -51,7 +51,7 @@ TEST_F(LauncherTest, ReaderGetsTheManualOfTheLanguageAsOneArgument) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove("msg.ini");
-        for (const auto& entry : std::filesystem::directory_iterator(cd.Path()))
+        for (const auto& entry : std::filesystem::directory_iterator(cd.path()))
             if (entry.path().filename().string().rfind("record.", 0) == 0) std::filesystem::remove(entry.path());
         if (c.msgIni != nullptr) cd.Write("msg.ini", c.msgIni);
         c.language == 1 ? Form1->Image_TuClick(Form1) : Form1->Image_EngClick(Form1);

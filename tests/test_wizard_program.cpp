@@ -1,6 +1,7 @@
 // The whole program on the headless backend (wizard_driver), started in a fixture CD with the
 // real Plugin.dll beside it, as a user starts setup from the CD root.
-#include "temp_folder.h"
+#include "jpeg_of_size.h"
+#include "scratch_dir.h"
 
 #include <windows.h>
 
@@ -27,8 +28,8 @@ struct Outcome {
 class ProgramTest : public testing::Test {
 protected:
     ProgramTest() {
-        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-        std::filesystem::copy_file(WIZARD_DRIVER, cd.Path() / "setup");
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        std::filesystem::copy_file(WIZARD_DRIVER, cd.path() / "setup");
         cd.Write("English/index.ini",
                  "[index]\r\nItemCount=2\r\nTitle1=Home gateway\r\nTitle2=Office\r\n"
                  "[wireless_settings]\r\ndefault_ssid=HomeNet\r\ndefault_channel=11\r\n");
@@ -37,7 +38,7 @@ protected:
         cd.Write("Turkish/pics/T_FACE.JPG", JpegOfSize(495, 250));
     }
 
-    void WithPlugin() { std::filesystem::copy_file(PLUGIN_LIBRARY, cd.Path() / "Plugin.dll"); }
+    void WithPlugin() { std::filesystem::copy_file(PLUGIN_LIBRARY, cd.path() / "Plugin.dll"); }
 
     // Starts setup in the CD root with the script on its standard input and waits for its end.
     Outcome Start(const std::string& script) {
@@ -46,7 +47,7 @@ protected:
         if (pipe(out) != 0) return {-1, ""};
         pid_t child = fork();
         if (child == 0) {
-            if (chdir(cd.Path().c_str()) != 0) _exit(126);
+            if (chdir(cd.path().c_str()) != 0) _exit(126);
             int in = open("script.txt", O_RDONLY);
             dup2(in, 0);
             dup2(out[1], 1);
@@ -70,8 +71,8 @@ protected:
         return count;
     }
 
-    TempFolder runtime;
-    TempFolder cd;
+    ScratchDir runtime;
+    ScratchDir cd;
 };
 
 TEST_F(ProgramTest, ListsThePluginsItemsInEnglishAndTurkish) {
@@ -90,7 +91,7 @@ TEST_F(ProgramTest, ListsThePluginsItemsInEnglishAndTurkish) {
 }
 
 TEST_F(ProgramTest, WithoutPluginDllTheShowCompletesAndTheProgramEnds) {
-    std::filesystem::remove(cd.Path() / "English/index.ini");
+    std::filesystem::remove(cd.path() / "English/index.ini");
     Outcome run = Start("dump\n");
     EXPECT_EQ(run.exitCode, 0);
     // Only the two messages: the item list adds none.
@@ -117,7 +118,7 @@ TEST_F(ProgramTest, SecondCopyEndsAtOnceAndShowsNothing) {
 
 TEST_F(ProgramTest, MutexThatCannotBeCreatedEndsAtOnceAndShowsNothing) {
     WithPlugin();
-    setenv("XDG_RUNTIME_DIR", (runtime.Path() / "missing").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (runtime.path() / "missing").c_str(), 1);
     Outcome run = Start("dump\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "terminated 0\nexit 0\n");

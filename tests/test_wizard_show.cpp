@@ -187,7 +187,7 @@ TEST_F(WizardTest, OtherLanguageChangesNoCaption) {
 }
 
 TEST_F(WizardTest, MissingEnglishPictureLeavesTheBuiltInWindow) {
-    std::filesystem::remove(cd.Path() / "English/pics/E_FACE.JPG");
+    std::filesystem::remove(cd.path() / "English/pics/E_FACE.JPG");
     UsePlugin("fixture_items.dll");
     SetItems(0, {"Home"});
     Start();
@@ -206,7 +206,7 @@ TEST_F(WizardTest, MissingEnglishPictureLeavesTheBuiltInWindow) {
 }
 
 TEST_F(WizardTest, MissingTurkishPictureKeepsTheWizardEnglish) {
-    std::filesystem::remove(cd.Path() / "Turkish/pics/T_FACE.JPG");
+    std::filesystem::remove(cd.path() / "Turkish/pics/T_FACE.JPG");
     UsePlugin("fixture_items.dll");
     SetItems(0, {"Home"});
     SetItems(1, {"Ev"});
@@ -224,7 +224,7 @@ TEST_F(WizardTest, MissingTurkishPictureKeepsTheWizardEnglish) {
 }
 
 TEST_F(WizardTest, MissingEnglishIndexIniEndsTheWizardAfterTheShow) {
-    std::filesystem::remove(cd.Path() / "English/index.ini");
+    std::filesystem::remove(cd.path() / "English/index.ini");
     UsePlugin("fixture_items.dll");
     SetItems(0, {"Home"});
     Start();

@@ -1,7 +1,7 @@
 // The real window under Xvfb, driven with xdotool, saving to the simulated gateway. Each test runs
 // in a network namespace of its own (the test command wraps the binary), where the gateway listens
-// on 127.0.0.1 port 80 and the kernel answers the echo requests; the X display is reached through
-// its socket file.
+// on 127.0.0.1 port 80 and the kernel answers the echo requests; the X display is the namespace's
+// own.
 #include "scratch_dir.h"
 #include "simulated_gateway.h"
 
@@ -15,8 +15,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -90,11 +88,6 @@ bool Eventually(Condition condition) {
     return condition();
 }
 
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Places in the window: the middle of the two fields and of the save button, as the sample CD's
 // language.ini arranges the buttons.
 struct Spot {
@@ -110,7 +103,7 @@ protected:
         fs::copy_file(PLUGIN_LIBRARY, cd_ / "Plugin.dll");
         fs::create_directories(store_);
         fs::create_directories(runtime_);
-        std::ofstream(dir_.path() / "password") << "admin";
+        dir_.Write("password", "admin");
         // Setup's single-instance lock lives here, away from any other copy on the machine.
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         StartDisplay();
@@ -120,8 +113,11 @@ protected:
         int numbers[2];
         ASSERT_EQ(pipe(numbers), 0);
         fcntl(numbers[0], F_SETFD, FD_CLOEXEC);
+        // Only the abstract socket, which is the namespace's own: in a fresh namespace every display
+        // number looks free, and a socket file would replace the one of another display.
         display_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(numbers[1]),
-                                                                    "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+                                                                    "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                                                                    "-nolisten", "unix"});
         close(numbers[1]);
         std::string number;
         char c;
@@ -179,11 +175,11 @@ TEST_F(WindowTest, TypedUserNameAndPasswordReachTheGateway) {
 
     const fs::path stored = store_ / "config.xml";
     EXPECT_TRUE(Eventually([&] {
-        const std::string text = FileText(stored);
+        const std::string text = FileBytes(stored);
         return text.find("<username>demo.user</username>") != std::string::npos &&
                text.find("<password>pass word</password>") != std::string::npos;
-    })) << FileText(stored);
-    EXPECT_NE(FileText(stored).find("<ssid>HomeGateway</ssid>"), std::string::npos);
+    })) << FileBytes(stored);
+    EXPECT_NE(FileBytes(stored).find("<ssid>HomeGateway</ssid>"), std::string::npos);
 }
 
 TEST_F(WindowTest, RefusedLoginShowsTheCommunicationBoxAndReturnsToTheSettings) {

@@ -7,23 +7,6 @@
 
 namespace {
 
-// Index of the n-th element (from 1) in document order.
-int Nth(const XmlDocument& doc, int n)
-{
-    int p = 0;
-    for (int i = 0; i < n; ++i) {
-        const ElementRecord& r = doc.elements.At(p);
-        if (r.firstChild) {
-            p = r.firstChild;
-            continue;
-        }
-        while (p && !doc.elements.At(p).nextSibling)
-            p = doc.elements.At(p).parent;
-        p = doc.elements.At(p).nextSibling;
-    }
-    return p;
-}
-
 // After every edit the records describe the new text as a parse of it would.
 void ExpectExact(const XmlDocument& doc)
 {
@@ -53,7 +36,7 @@ TEST(SetTextAt, ReplacesAnElementsContent)
         SCOPED_TRACE(c.before);
         XmlDocument doc;
         doc.SetDocumentText((std::string("<q><r>") + c.before + "<z/></r><y/></q>").c_str());
-        const int r = Nth(doc, 2), a = Nth(doc, 3);
+        const int r = NthElement(doc, 2), a = NthElement(doc, 3);
         doc.SetPosition(r, a, 0);
         const auto before = doc.documentText;
         EXPECT_EQ(doc.SetTextAt(a, "new", 0), c.ok);
@@ -70,7 +53,7 @@ TEST(SetTextAt, ShiftsLaterElementsAndGrowsEnclosingOnes)
 {
     XmlDocument doc;
     doc.SetDocumentText("<r><a>old</a><b/></r>");
-    const int r = Nth(doc, 1), a = Nth(doc, 2), b = Nth(doc, 3);
+    const int r = NthElement(doc, 1), a = NthElement(doc, 2), b = NthElement(doc, 3);
     ASSERT_EQ(doc.elements.At(a).length, 10);
     ASSERT_TRUE(doc.SetTextAt(a, "newer", 0));
     EXPECT_EQ(doc.documentText, "<r><a>newer</a><b/></r>");
@@ -86,7 +69,7 @@ TEST(SetTextAt, ClearsContentIllFormed)
 {
     XmlDocument doc;
     doc.SetDocumentText("<r><a>x</b>y</a></r>");
-    const int a = Nth(doc, 2);
+    const int a = NthElement(doc, 2);
     ASSERT_TRUE(doc.elements.At(a).flags & ElementFlags::ContentIllFormed);
     ASSERT_TRUE(doc.SetTextAt(a, "ok", 0));
     EXPECT_EQ(doc.documentText, "<r><a>ok</a></r>");
@@ -133,7 +116,7 @@ TEST(SetTextNumberAt, WritesSignedDecimal)
     for (const auto& [value, text] : {std::pair{-12, "-12"}, std::pair{0, "0"}, std::pair{-2147483647 - 1, "-2147483648"}}) {
         XmlDocument doc;
         doc.SetDocumentText("<a>old</a>");
-        ASSERT_TRUE(doc.SetTextNumberAt(Nth(doc, 1), value));
+        ASSERT_TRUE(doc.SetTextNumberAt(NthElement(doc, 1), value));
         EXPECT_EQ(doc.documentText, std::string("<a>") + text + "</a>");
         ExpectExact(doc);
     }
@@ -246,11 +229,11 @@ TEST(GetTextAt, DecodesElementContent)
     for (const auto& c : cases) {
         XmlDocument doc;
         doc.SetDocumentText(c.element);
-        EXPECT_EQ(doc.GetTextAt(Nth(doc, 1)), c.text) << c.element;
+        EXPECT_EQ(doc.GetTextAt(NthElement(doc, 1)), c.text) << c.element;
     }
     XmlDocument unended;
     unended.SetDocumentText("<r><a>x</r>");
-    EXPECT_EQ(unended.GetTextAt(Nth(unended, 2)), "");
+    EXPECT_EQ(unended.GetTextAt(NthElement(unended, 2)), "");
     EXPECT_EQ(unended.GetTextAt(0), "");
 }
 
@@ -278,7 +261,7 @@ TEST(GetTextAt, ReadsTheCurrentNode)
         ASSERT_EQ(doc.FindNextNode(0), c.type) << c.node;
         EXPECT_EQ(doc.GetTextAt(doc.currentPosition), c.text) << c.node;
         // Another element than the current one is read as an element.
-        EXPECT_EQ(doc.GetTextAt(Nth(doc, 1)), "");
+        EXPECT_EQ(doc.GetTextAt(NthElement(doc, 1)), "");
     }
 }
 
@@ -291,7 +274,7 @@ TEST(GetInnerMarkupAt, GivesTheContentBytes)
     for (const auto& c : cases) {
         XmlDocument doc;
         doc.SetDocumentText(c.element);
-        EXPECT_EQ(doc.GetInnerMarkupAt(Nth(doc, 1)), c.markup) << c.element;
+        EXPECT_EQ(doc.GetInnerMarkupAt(NthElement(doc, 1)), c.markup) << c.element;
         EXPECT_EQ(doc.GetInnerMarkupAt(0), "");
     }
 }
@@ -317,7 +300,7 @@ TEST(SetInnerMarkup, ReplacesTheContentWithNewRecords)
         SCOPED_TRACE(std::string(c.element) + " with " + c.markup);
         XmlDocument doc;
         doc.SetDocumentText((std::string("<r><p/>") + c.element + "<z>t</z></r>").c_str());
-        const int r = Nth(doc, 1), a = Nth(doc, 3);
+        const int r = NthElement(doc, 1), a = NthElement(doc, 3);
         doc.SetPosition(r, a, doc.elements.At(a).firstChild);
         EXPECT_EQ(doc.SetInnerMarkup(c.markup), c.ok);
         EXPECT_EQ(doc.documentText, std::string("<r><p/>") + c.after + "<z>t</z></r>");
@@ -336,8 +319,8 @@ TEST(SetInnerMarkup, ReportsTheMarkupsFirstError)
 {
     XmlDocument doc;
     doc.SetDocumentText("<r><a>old</a></r>");
-    const int a = Nth(doc, 2);
-    doc.SetPosition(Nth(doc, 1), a, 0);
+    const int a = NthElement(doc, 2);
+    doc.SetPosition(NthElement(doc, 1), a, 0);
     EXPECT_FALSE(doc.SetInnerMarkup("x<b>"));
     EXPECT_EQ(doc.documentText, "<r><a>x<b></a></r>");
     EXPECT_EQ(doc.resultText, "Element 'b' at offset 1 not ended");
@@ -369,7 +352,7 @@ TEST(SetInnerMarkup, DropsNamesOfTheReleasedChildren)
 {
     XmlDocument doc;
     doc.SetDocumentText("<r><a><b><c/></b></a><d/></r>");
-    const int r = Nth(doc, 1), a = Nth(doc, 2), b = Nth(doc, 3), c = Nth(doc, 4), d = Nth(doc, 5);
+    const int r = NthElement(doc, 1), a = NthElement(doc, 2), b = NthElement(doc, 3), c = NthElement(doc, 4), d = NthElement(doc, 5);
     doc.SetPosition(a, b, c);
     ASSERT_TRUE(doc.SaveNamedPosition("deep"));
     doc.SetPosition(r, a, b);
@@ -540,8 +523,8 @@ TEST(ShiftPositions, MovesFollowersAndGrowsEnclosers)
     // A change of +2 inside b's start tag: b's descendants move unless skipped.
     XmlDocument doc;
     doc.SetDocumentText("<r><a/><b><c><d/></c></b><e><f/></e></r>");
-    const int r = Nth(doc, 1), a = Nth(doc, 2), b = Nth(doc, 3), c = Nth(doc, 4), d = Nth(doc, 5),
-              e = Nth(doc, 6), f = Nth(doc, 7);
+    const int r = NthElement(doc, 1), a = NthElement(doc, 2), b = NthElement(doc, 3), c = NthElement(doc, 4), d = NthElement(doc, 5),
+              e = NthElement(doc, 6), f = NthElement(doc, 7);
     doc.ShiftPositions(b, 2, false);
     EXPECT_EQ(doc.elements.At(a).start, 3);
     EXPECT_EQ(doc.elements.At(b).start, 7);

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -17,17 +15,6 @@ namespace fs = std::filesystem;
 
 class XmlFile : public ::testing::Test {
 protected:
-    std::string Write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = (dir() / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     // The same path as the Windows-form name the plug-in passes.
     static std::string Windows(std::string path)
     {
@@ -78,7 +65,7 @@ TEST_F(XmlFile, LoadJoinsTheByteCountWithTheParse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
         XmlDocument doc;
-        EXPECT_EQ(doc.LoadFile(Windows(Write("in.xml", c.bytes)).c_str()), c.wellFormed);
+        EXPECT_EQ(doc.LoadFile(Windows(scratch.Write("in.xml", c.bytes)).c_str()), c.wellFormed);
         EXPECT_EQ(doc.resultText, c.result);
         EXPECT_EQ(doc.documentText, c.bytes);
         EXPECT_EQ(doc.currentPosition, 0);
@@ -89,7 +76,7 @@ TEST_F(XmlFile, LoadJoinsTheByteCountWithTheParse)
 TEST_F(XmlFile, FailedLoadKeepsTheDocument)
 {
     XmlDocument doc;
-    ASSERT_TRUE(doc.LoadFile(Write("in.xml", "<r><a/></r>").c_str()));
+    ASSERT_TRUE(doc.LoadFile(scratch.Write("in.xml", "<r><a/></r>").c_str()));
     doc.SetPosition(1, 2, 0);
 
     EXPECT_FALSE(doc.LoadFile((dir() / "missing.xml").c_str()));
@@ -111,7 +98,7 @@ TEST_F(XmlFile, SaveWritesTheLoadedBytesUnchanged)
     const std::string bytes = std::string("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<r>\r\n<a>\xFD\xF0</a>\r\n</r>\r\n") +
                               std::string("\0<b/>trailing\n", 14);
     XmlDocument doc;
-    EXPECT_TRUE(doc.LoadFile(Windows(Write("in.xml", bytes)).c_str()));
+    EXPECT_TRUE(doc.LoadFile(Windows(scratch.Write("in.xml", bytes)).c_str()));
     EXPECT_EQ(doc.documentText, bytes);
     EXPECT_EQ(doc.resultText, std::to_string(bytes.size()) + " bytes");
     // The parse stops at the NUL: the element behind it is not indexed.
@@ -121,7 +108,7 @@ TEST_F(XmlFile, SaveWritesTheLoadedBytesUnchanged)
     const std::string out = (dir() / "out.xml").string();
     EXPECT_TRUE(doc.SaveFile(Windows(out).c_str()));
     EXPECT_EQ(doc.resultText, std::to_string(bytes.size()) + " bytes");
-    EXPECT_EQ(Read(out), bytes);
+    EXPECT_EQ(FileBytes(out), bytes);
 }
 
 TEST_F(XmlFile, SaveReportsWhatWentWrong)

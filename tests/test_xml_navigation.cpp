@@ -1,4 +1,5 @@
 #include "XmlDocument.h"
+#include "xml_invariants.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,11 @@ std::tuple<int, int, int> Position(const XmlDocument& doc)
     return {doc.parentPosition, doc.currentPosition, doc.childPosition};
 }
 
-// Index of the n-th element (from 1) in document order.
-int Nth(const XmlDocument& doc, int n)
-{
-    int p = 0;
-    for (int i = 0; i < n; ++i) {
-        const ElementRecord& r = doc.elements.At(p);
-        if (r.firstChild) {
-            p = r.firstChild;
-            continue;
-        }
-        while (p && !doc.elements.At(p).nextSibling)
-            p = doc.elements.At(p).parent;
-        p = doc.elements.At(p).nextSibling;
-    }
-    return p;
-}
-
 TEST(ElementMoves, WalkAPathAndItsSiblings)
 {
     XmlDocument doc;
     ASSERT_TRUE(doc.SetDocumentText("<config><user>x</user><user>y</user></config>"));
-    const int config = Nth(doc, 1), user1 = Nth(doc, 2), user2 = Nth(doc, 3);
+    const int config = NthElement(doc, 1), user1 = NthElement(doc, 2), user2 = NthElement(doc, 3);
 
     ASSERT_TRUE(doc.FindElement("config/user"));
     EXPECT_EQ(Position(doc), std::make_tuple(0, config, 0));
@@ -80,7 +64,7 @@ TEST(ElementMoves, NamesMatchUpToAPathStepIndexOrAssignment)
 {
     XmlDocument doc;
     doc.SetDocumentText("<r><user/><users/><User/></r>");
-    const int r = Nth(doc, 1), user = Nth(doc, 2), users = Nth(doc, 3), upper = Nth(doc, 4);
+    const int r = NthElement(doc, 1), user = NthElement(doc, 2), users = NthElement(doc, 3), upper = NthElement(doc, 4);
     const struct {
         const char* name;
         int found;
@@ -102,7 +86,7 @@ TEST(ElementMoves, FindChildElementMovesToAnElementFirst)
 {
     XmlDocument doc;
     doc.SetDocumentText("<r><a/><b/><a/></r>");
-    const int r = Nth(doc, 1), a1 = Nth(doc, 2), a2 = Nth(doc, 4);
+    const int r = NthElement(doc, 1), a1 = NthElement(doc, 2), a2 = NthElement(doc, 4);
 
     // From the top, r becomes current first; the move stays although no child "x" exists.
     EXPECT_FALSE(doc.FindChildElement("x"));
@@ -125,11 +109,11 @@ TEST(ElementPath, CountsLikeNamedSiblings)
 {
     XmlDocument doc;
     doc.SetDocumentText("<config><user>x</user><wlan/><user>y</user><wlan><ssid/></wlan></config>");
-    EXPECT_EQ(doc.GetElementPath(Nth(doc, 2)), "/config/user");
-    EXPECT_EQ(doc.GetElementPath(Nth(doc, 4)), "/config/user[2]");
-    EXPECT_EQ(doc.GetElementPath(Nth(doc, 6)), "/config/wlan[2]/ssid");
+    EXPECT_EQ(doc.GetElementPath(NthElement(doc, 2)), "/config/user");
+    EXPECT_EQ(doc.GetElementPath(NthElement(doc, 4)), "/config/user[2]");
+    EXPECT_EQ(doc.GetElementPath(NthElement(doc, 6)), "/config/wlan[2]/ssid");
     EXPECT_EQ(doc.GetElementPath(0), "");
-    EXPECT_EQ(doc.ElementName(Nth(doc, 6)), "ssid");
+    EXPECT_EQ(doc.ElementName(NthElement(doc, 6)), "ssid");
     EXPECT_EQ(doc.ElementName(0), "");
 }
 
@@ -174,7 +158,7 @@ TEST(NodeMoves, VisitTheNodesBetweenElements)
                {0, XmlNodeType::Comment, "#comment", 21},
                {0, XmlNodeType::Element, "a", 29},
                {0, 0, "", 0}});
-    EXPECT_EQ(doc.currentPosition, Nth(doc, 1));
+    EXPECT_EQ(doc.currentPosition, NthElement(doc, 1));
 
     ASSERT_TRUE(doc.EnterElement());
     Walk(doc, {{XmlNodeType::Text, XmlNodeType::Text, "#text", 32}});
@@ -182,7 +166,7 @@ TEST(NodeMoves, VisitTheNodesBetweenElements)
     EXPECT_EQ(doc.currentNodeLength, 1);
     EXPECT_EQ(doc.currentElementText, nullptr);
     Walk(doc, {{XmlNodeType::Element, XmlNodeType::Element, "b", 33}, {0, 0, "", 0}});
-    EXPECT_EQ(doc.currentPosition, Nth(doc, 2));
+    EXPECT_EQ(doc.currentPosition, NthElement(doc, 2));
 }
 
 TEST(NodeMoves, SkipElementsAndKindsOutsideTheMask)
@@ -197,7 +181,7 @@ TEST(NodeMoves, SkipElementsAndKindsOutsideTheMask)
                {0, XmlNodeType::MalformedNode, "", 39},
                {0, XmlNodeType::Text, "#text", 42},
                {0, 0, "", 0}});
-    EXPECT_EQ(doc.currentPosition, Nth(doc, 2));
+    EXPECT_EQ(doc.currentPosition, NthElement(doc, 2));
 
     doc.ResetPosition();
     ASSERT_TRUE(doc.FindElement("r"));
@@ -233,7 +217,7 @@ TEST(NamedPositions, SaveAndRestoreEachKindOfPosition)
 {
     XmlDocument doc;
     doc.SetDocumentText("<r><a><b/></a><c>t</c></r>");
-    const int r = Nth(doc, 1), a = Nth(doc, 2), b = Nth(doc, 3), c = Nth(doc, 4);
+    const int r = NthElement(doc, 1), a = NthElement(doc, 2), b = NthElement(doc, 3), c = NthElement(doc, 4);
     EXPECT_FALSE(doc.SaveNamedPosition(nullptr));
     EXPECT_FALSE(doc.RestoreNamedPosition("p"));
 

@@ -31,9 +31,10 @@ check() {  # check <what> <expected> <actual>
   echo "ok: $1 = $3"
 }
 
-# A display of our own, on a number the server picks; no TCP, and no reset (which refuses
-# connections for a moment) each time its last client leaves.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+# A display of our own, on a number the server picks; no TCP, no socket file (the number it picks
+# may be that of a display in another network namespace, whose file it would replace), and no
+# reset (which refuses connections for a moment) each time its last client leaves.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -nolisten unix -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "MainMenu.h"
-#include "temp_folder.h"
+#include "jpeg_of_size.h"
+#include "scratch_dir.h"
 
 #include <vcl/headless.h>
 
@@ -18,7 +19,7 @@
 class WizardTest : public testing::Test {
 protected:
     WizardTest() : previousFolder_(std::filesystem::current_path()) {
-        std::filesystem::current_path(cd.Path());
+        std::filesystem::current_path(cd.path());
         cd.Write("English/index.ini", "[wireless_settings]\r\ndefault_ssid=HomeNet\r\ndefault_channel=6\r\n");
         cd.Write("English/pics/E_FACE.JPG", JpegOfSize(480, 240));
         cd.Write("Turkish/pics/T_FACE.JPG", JpegOfSize(470, 230));
@@ -61,7 +62,7 @@ protected:
         return app->Terminated();
     }
 
-    TempFolder cd;
+    ScratchDir cd;
     vcl::HeadlessBackend backend;
     std::unique_ptr<TApplication> app;
 

@@ -181,6 +181,23 @@ private:
 
 }  // namespace
 
+int NextInDocumentOrder(const XmlDocument& document, int index)
+{
+    if (const int child = document.elements.At(index).firstChild)
+        return child;
+    while (index && !document.elements.At(index).nextSibling)
+        index = document.elements.At(index).parent;
+    return index ? document.elements.At(index).nextSibling : 0;
+}
+
+int NthElement(const XmlDocument& document, int n)
+{
+    int p = 0;
+    for (int i = 0; i < n; ++i)
+        p = NextInDocumentOrder(document, p);
+    return p;
+}
+
 std::string StructureFault(const XmlDocument& document)
 {
     return Checker(document).Run();
@@ -217,18 +234,10 @@ std::vector<Flat> Flatten(const XmlDocument& doc)
     const auto placeOf = [&](int index) {
         return index > 0 && index < doc.nextFreeElement ? place[static_cast<std::size_t>(index)] : -1;
     };
-    int p = doc.elements.At(0).firstChild;
-    while (p > 0 && p < doc.nextFreeElement && placeOf(p) < 0) {
+    for (int p = NextInDocumentOrder(doc, 0); p > 0 && p < doc.nextFreeElement && placeOf(p) < 0;
+         p = NextInDocumentOrder(doc, p)) {
         place[static_cast<std::size_t>(p)] = static_cast<int>(order.size());
         order.push_back(p);
-        const ElementRecord& r = doc.elements.At(p);
-        if (r.firstChild) {
-            p = r.firstChild;
-            continue;
-        }
-        while (p && !doc.elements.At(p).nextSibling)
-            p = doc.elements.At(p).parent;
-        p = p ? doc.elements.At(p).nextSibling : 0;
     }
     std::vector<Flat> flat;
     for (const int index : order) {

@@ -18,3 +18,10 @@ std::string StructureFault(const XmlDocument& document);
 // with FindNextNode, EnterElement and LeaveElement reads the same kinds, offsets, lengths, names
 // and element paths. The error flags are left out: an edit may repair what a parse reported.
 std::string FreshParseDifference(const XmlDocument& document);
+
+// The element after `index` in document order, or 0 past the last; from 0, the document's record,
+// the first element.
+int NextInDocumentOrder(const XmlDocument& document, int index);
+
+// Index of the n-th element (from 1) in document order.
+int NthElement(const XmlDocument& document, int n);

@@ -1,6 +1,7 @@
 #include "win32/library.h"
 
 #include "win32/error.h"
+#include "win32/module.h"
 #include "win32/path.h"
 
 #include <dlfcn.h>
@@ -11,10 +12,7 @@
 namespace {
 
 std::string ProgramFolder() {
-    char path[4096];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return {};
-    std::string program(path, static_cast<std::size_t>(length));
+    const std::string program = win32::ExecutablePath();
     return program.substr(0, program.rfind('/') + 1);
 }
 

@@ -7,9 +7,7 @@
 
 #include "win32/path.h"
 
-namespace {
-
-std::string ExecutablePath()
+std::string win32::ExecutablePath()
 {
     std::string path(256, '\0');
     for (;;) {
@@ -24,15 +22,13 @@ std::string ExecutablePath()
     }
 }
 
-}  // namespace
-
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
 {
     if (hModule != nullptr || lpFilename == nullptr || nSize == 0)
         return 0;
     std::string path;
     try {
-        path = win32::ToWindowsPath(ExecutablePath());
+        path = win32::ToWindowsPath(win32::ExecutablePath());
     } catch (...) {
         return 0;
     }

@@ -39,19 +39,19 @@ bool IsConnectionOf(int fd, const httplib::Request& request)
 
 // The server hides the socket from its handlers, so it is found among the process's descriptors
 // by the two ends of the connection.
-bool CloseWithoutAnswer(const httplib::Request& request)
+int ConnectionOf(const httplib::Request& request)
 {
     DIR* fds = opendir("/proc/self/fd");
     if (!fds)
-        return false;
-    bool bFound = false;
+        return -1;
+    int found = -1;
     while (const dirent* entry = readdir(fds)) {
         const int fd = std::atoi(entry->d_name);
         if (entry->d_name[0] != '.' && fd != dirfd(fds) && IsConnectionOf(fd, request)) {
-            bFound = shutdown(fd, SHUT_RDWR) == 0;
+            found = fd;
             break;
         }
     }
     closedir(fds);
-    return bFound;
+    return found;
 }

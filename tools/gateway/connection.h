@@ -1,7 +1,7 @@
-// Ends the connection of a request before anything of an answer is written.
+// Finds the connection of a request, so that it can be ended before anything of an answer is written.
 #pragma once
 
 #include <httplib.h>
 
-// False when the request's socket could not be found.
-bool CloseWithoutAnswer(const httplib::Request& request);
+// The socket of the request's connection; -1 when it could not be found.
+int ConnectionOf(const httplib::Request& request);

@@ -1,5 +1,7 @@
 #include "webinterface.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +24,15 @@ const char kHomePage[] = "<html><body>Home</body></html>\n";
 const char kUpgradePage[] = "<html><body>Upgrade Successful</body></html>\n";
 const char kRestartPage[] = "<html><body>Restarting...</body></html>\n";
 const char kErrorPage[] = "<html><body>Error</body></html>\n";
+
+// A value the client sent, quoted for the log; control characters would break its one line per request.
+std::string Quoted(const std::string& value)
+{
+    std::string quoted = "\"";
+    for (const char c : value)
+        quoted += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    return quoted + "\"";
+}
 
 }  // namespace
 
@@ -101,8 +112,10 @@ void WebInterface::Upload(const httplib::Request& request, httplib::Response& re
         return;
     }
     Answer(response, 200, kUpgradePage,
-           "upload: image \"" + image.filename + "\" of " + std::to_string(image.content.size()) + " bytes, " +
-               std::to_string(document.size()) + " bytes stored in " + path);
+           "upload: image " + Quoted(image.filename) + " (" + image.content_type + ") of " +
+               std::to_string(image.content.size()) + " bytes, upgrade " +
+               Quoted(request.get_file_value("upgrade").content) + ", " + std::to_string(document.size()) +
+               " bytes stored in " + path);
 }
 
 void WebInterface::Restart(const httplib::Request& request, httplib::Response& response)
@@ -113,12 +126,13 @@ void WebInterface::Restart(const httplib::Request& request, httplib::Response& r
         Answer(response, 403, kErrorPage, "restart: refused, no login before");
         return;
     }
+    const std::string reboot = "restart: reboot " + Quoted(request.get_file_value("reboot").content);
     if (m_options.restartSilent) {
-        Log("restart: accepted, never answered");
+        Log(reboot + " accepted, never answered");
         for (;;)
             std::this_thread::sleep_for(std::chrono::hours(1));
     }
-    Answer(response, 200, kRestartPage, "restart: accepted");
+    Answer(response, 200, kRestartPage, reboot + " accepted");
 }
 
 bool WebInterface::Misbehave(GatewayRequest kind, const httplib::Request& request, httplib::Response& response)
@@ -126,10 +140,14 @@ bool WebInterface::Misbehave(GatewayRequest kind, const httplib::Request& reques
     const int index = static_cast<int>(kind);
     const std::string name = kRequestNames[index];
     if (m_options.closeOn[index]) {
+        const int connection = ConnectionOf(request);
+        if (connection < 0) {
+            Answer(response, 500, kErrorPage, name + ": connection not found, not closed");
+            return true;
+        }
         // Logged first: the client learns of the close at once and may end the gateway.
         Log(name + ": closed without an answer");
-        if (!CloseWithoutAnswer(request))
-            Log(name + ": connection not found, answered after all");
+        shutdown(connection, SHUT_RDWR);
         return true;
     }
     if (m_options.status[index] != 200) {

@@ -6,27 +6,13 @@
 namespace vcl::fltk {
 namespace {
 
-class GroupBoxWidget : public Fl_Group {
+class GroupBoxWidget : public ContainerWidget {
 public:
-    explicit GroupBoxWidget(TGroupBox& box) : Fl_Group(0, 0, 0, 0), box_(box) {
-        end();
-        resizable(nullptr);
-        clip_children(1);
-    }
-
-    void draw() override {
-        if (damage() & ~FL_DAMAGE_CHILD) DrawBox();
-        draw_children();
-    }
-
-    int handle(int event) override {
-        if (Fl_Group::handle(event)) return 1;
-        return RouteMouse(box_, event) ? 1 : 0;
-    }
+    explicit GroupBoxWidget(TGroupBox& box) : ContainerWidget(box), box_(box) {}
 
 private:
     // An etched frame that starts half a text line down, the caption cut into its top.
-    void DrawBox() {
+    void DrawFace() override {
         fl_color(ToFlColor(box_.Color()));
         fl_rectf(x(), y(), w(), h());
         UseFont(box_.Font());

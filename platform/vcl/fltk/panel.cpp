@@ -6,26 +6,12 @@
 namespace vcl::fltk {
 namespace {
 
-class PanelWidget : public Fl_Group {
+class PanelWidget : public ContainerWidget {
 public:
-    explicit PanelWidget(TPanel& panel) : Fl_Group(0, 0, 0, 0), panel_(panel) {
-        end();
-        resizable(nullptr);
-        clip_children(1);
-    }
-
-    void draw() override {
-        if (damage() & ~FL_DAMAGE_CHILD) DrawPanel();
-        draw_children();
-    }
-
-    int handle(int event) override {
-        if (Fl_Group::handle(event)) return 1;
-        return RouteMouse(panel_, event) ? 1 : 0;
-    }
+    explicit PanelWidget(TPanel& panel) : ContainerWidget(panel), panel_(panel) {}
 
 private:
-    void DrawPanel() {
+    void DrawFace() override {
         int cx = x(), cy = y(), cw = w(), ch = h();
         if (panel_.BorderStyle() == bsSingle) {
             if (panel_.Ctl3D())

@@ -158,6 +158,22 @@ TShiftState ShiftOf(int state) {
 
 }  // namespace
 
+ContainerWidget::ContainerWidget(TControl& control) : Fl_Group(0, 0, 0, 0), control_(control) {
+    end();
+    resizable(nullptr);
+    clip_children(1);
+}
+
+void ContainerWidget::draw() {
+    if (damage() & ~FL_DAMAGE_CHILD) DrawFace();
+    draw_children();
+}
+
+int ContainerWidget::handle(int event) {
+    if (Fl_Group::handle(event)) return 1;
+    return RouteMouse(control_, event) ? 1 : 0;
+}
+
 bool RouteMouse(TControl& control, int event) {
     int x, y;
     ControlPeer::PlaceInWindow(control, x, y);

@@ -64,6 +64,22 @@ private:
     Fl_Group* group_;
 };
 
+// The widget of a control that holds others: its own face under its children, who are clipped
+// to it, and the mouse reported where no child takes it.
+class ContainerWidget : public Fl_Group {
+public:
+    explicit ContainerWidget(TControl& control);
+
+    void draw() override;
+    int handle(int event) override;
+
+protected:
+    virtual void DrawFace() = 0;
+
+private:
+    TControl& control_;
+};
+
 // The peer of a control, or nullptr while it has none.
 ControlPeer* PeerOf(const TControl& control);
 

@@ -159,8 +159,9 @@ int TMemo::Strings::Add(const std::string& s) {
         text += s + "\r\n";
     else
         text += "\r\n" + s;
-    owner_.SetSelStart(owner_.selStart_);
     owner_.Changed(vcl::Change::Text);
+    // The caret ends behind the added line, which brings it into view.
+    owner_.SetSelStart(static_cast<int>(text.size()));
     return Count() - 1;
 }
 

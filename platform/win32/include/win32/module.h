@@ -3,6 +3,8 @@
 
 #include "win32/types.h"
 
+#include <string>
+
 // Reasons passed to a library's DllMain.
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
@@ -13,3 +15,10 @@
 // A path that does not fit is cut to nSize - 1 bytes, NUL-terminated, and nSize is returned;
 // 0 on failure. Other module handles are not supported and give 0.
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+
+namespace win32 {
+
+// The calling program's executable in POSIX form; empty when it cannot be read.
+std::string ExecutablePath();
+
+}  // namespace win32
