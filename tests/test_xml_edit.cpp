@@ -196,7 +196,7 @@ TEST(SetTextAt, KeepsTheCurrentNodeOnItsBytes)
         doc.SetDocumentText(c.document);
         ASSERT_TRUE(doc.FindElement("r") && doc.EnterElement());
         ASSERT_EQ(doc.FindNextNode(XmlNodeType::Text), XmlNodeType::Text);
-        ASSERT_TRUE(doc.SetTextAt(Nth(doc, c.edited), c.text, 0));
+        ASSERT_TRUE(doc.SetTextAt(NthElement(doc, c.edited), c.text, 0));
         EXPECT_EQ(doc.documentText, c.afterEdit);
         ExpectExact(doc);
         if (c.afterRemoval) {
