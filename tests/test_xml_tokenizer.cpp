@@ -71,6 +71,9 @@ TEST(XmlTokenizer, ReadsEachNodeKindWithItsExtent)
         {"<![CDATA[ a > b ]]>", {{XmlNodeType::CDataSection, 0, 19, false, "", ""}}},
         {"<?xml version='1.0'?>", {{XmlNodeType::ProcessingInstruction, 0, 21, false, "xml", ""}}},
         {"<?pi?>", {{XmlNodeType::ProcessingInstruction, 0, 6, false, "pi?", ""}}},
+        // The same bytes read alike at the text's start and behind other markup.
+        {"<?>", {{XmlNodeType::ProcessingInstruction, 0, 3, false, "", ""}}},
+        {"<a/><?>", {{Element, 0, 4, true, "a", ""}, {XmlNodeType::ProcessingInstruction, 4, 3, false, "", ""}}},
         {"<!DOCTYPE r [ <!ELEMENT r (#PCDATA)> <!-- c --> ]>", {{XmlNodeType::DocumentType, 0, 50, false, "", ""}}},
         {"<!DOCTYPE r SYSTEM 'x>y'>", {{XmlNodeType::DocumentType, 0, 22, false, "", ""}, {Text, 22, 3, false, "", ""}}},
         {"<!DOCTYPE a [<!D>]>", {{XmlNodeType::DocumentType, 0, 19, false, "", ""}}},

@@ -266,8 +266,9 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
                         if (!before || IsSpace(before) || before == '\'' || before == '"')
                             node.flags |= NodeRecord::EmptyTag;
                     }
-                } else if (p > closingLength &&
-                           std::memcmp(text + p - (closingLength - 1), closing, closingLength - 1) == 0) {
+                } else if (std::memcmp(text + p - (closingLength - 1), closing, closingLength - 1) == 0) {
+                    // The bytes before b always lie in the text (its opener came first), so the same
+                    // bytes read alike wherever they stand: «<?>» closes at the text's start too.
                     closingLength = 0;
                 }
                 if (!closingLength && !inDoctype)
