@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+const char* const kGatewayRequestNames[3] = {"login", "upload", "restart"};
+
 const char kGatewayUsage[] =
     "usage: simulated-gateway [options] HOST[:PORT]\n"
     "  --store DIR              folder for the unpacked configuration (config.xml); required\n"
@@ -30,9 +32,8 @@ bool ParseStatus(const char* text, int& status)
 
 bool ParseRequest(const char* text, GatewayRequest& request)
 {
-    static const char* const names[] = {"login", "upload", "restart"};
     for (int i = 0; i < 3; ++i) {
-        if (std::strcmp(text, names[i]) == 0) {
+        if (std::strcmp(text, kGatewayRequestNames[i]) == 0) {
             request = static_cast<GatewayRequest>(i);
             return true;
         }

@@ -5,6 +5,9 @@
 
 enum class GatewayRequest { Login, Upload, Restart };
 
+// The names that --close takes and the log shows, by GatewayRequest.
+extern const char* const kGatewayRequestNames[3];
+
 struct GatewayOptions {
     std::string host;
     int port = 80;

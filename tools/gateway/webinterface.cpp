@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* const kRequestNames[] = {"login", "upload", "restart"};
-
 // A refusal shows the login form again; its field names are what the client looks for.
 const char kLoginPage[] =
     "<html><body><form method=\"post\" action=\"/cgi-bin/webcm\">"
@@ -138,7 +136,7 @@ void WebInterface::Restart(const httplib::Request& request, httplib::Response& r
 bool WebInterface::Misbehave(GatewayRequest kind, const httplib::Request& request, httplib::Response& response)
 {
     const int index = static_cast<int>(kind);
-    const std::string name = kRequestNames[index];
+    const std::string name = kGatewayRequestNames[index];
     if (m_options.closeOn[index]) {
         const int connection = ConnectionOf(request);
         if (connection < 0) {

@@ -5,6 +5,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+#include <windows.h>
 
 #include <algorithm>
 
@@ -73,14 +74,14 @@ public:
 }  // namespace
 
 BoxIcon IconOfStyle(unsigned style) {
-    switch (style & 0xF0) {
-    case 0x10:
+    switch (style & MB_ICONMASK) {
+    case MB_ICONERROR:
         return BoxIcon::Error;
-    case 0x20:
+    case MB_ICONQUESTION:
         return BoxIcon::Question;
-    case 0x30:
+    case MB_ICONWARNING:
         return BoxIcon::Warning;
-    case 0x40:
+    case MB_ICONINFORMATION:
         return BoxIcon::Information;
     default:
         return BoxIcon::Plain;

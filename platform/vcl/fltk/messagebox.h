@@ -7,7 +7,7 @@ namespace vcl::fltk {
 
 enum class BoxIcon { Plain, Error, Question, Warning, Information };
 
-// The icon that a MessageBoxA style asks for (MB_ICONERROR 0x10 ... MB_ICONINFORMATION 0x40).
+// The icon that a MessageBoxA style asks for.
 BoxIcon IconOfStyle(unsigned style);
 
 // Caption and text in UTF-8. Returns when the user has closed the box.

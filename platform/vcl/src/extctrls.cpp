@@ -10,16 +10,6 @@ void TPanel::SetBevelOuter(TBevelCut value) {
     Changed(vcl::Change::Look);
 }
 
-void TPanel::SetBevelInner(TBevelCut value) {
-    bevelInner_ = value;
-    Changed(vcl::Change::Look);
-}
-
-void TPanel::SetBevelWidth(int value) {
-    bevelWidth_ = value;
-    Changed(vcl::Change::Look);
-}
-
 void TPanel::SetBorderWidth(int value) {
     borderWidth_ = value;
     Changed(vcl::Change::Look);

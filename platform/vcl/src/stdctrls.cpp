@@ -93,7 +93,6 @@ TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner) {
 void TMemo::SetText(const std::string& value) {
     text_ = value;
     selStart_ = 0;
-    selLength_ = 0;
     Changed(vcl::Change::Text);
     Changed(vcl::Change::Selection);
 }
@@ -105,23 +104,12 @@ void TMemo::SetReadOnly(bool value) {
 
 void TMemo::SetSelStart(int value) {
     selStart_ = std::clamp(value, 0, static_cast<int>(text_.size()));
-    selLength_ = 0;
     Changed(vcl::Change::Selection);
-}
-
-void TMemo::SetSelLength(int value) {
-    selLength_ = std::clamp(value, 0, static_cast<int>(text_.size()) - selStart_);
-    Changed(vcl::Change::Selection);
-}
-
-std::string TMemo::SelText() const {
-    return text_.substr(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selLength_));
 }
 
 void TMemo::SetSelText(const std::string& value) {
-    text_.replace(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selLength_), value);
+    text_.insert(static_cast<std::size_t>(selStart_), value);
     selStart_ += static_cast<int>(value.size());
-    selLength_ = 0;
     Changed(vcl::Change::Text);
     Changed(vcl::Change::Selection);
 }

@@ -40,7 +40,6 @@ struct TRect {
 struct TCreateParams {
     std::string Caption;
     DWORD Style = 0;
-    DWORD ExStyle = 0;
     int X = 0, Y = 0, Width = 0, Height = 0;
 };
 
@@ -62,7 +61,6 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     void SetLeft(int value) { SetBounds(value, top_, width_, height_); }
-    void SetTop(int value) { SetBounds(left_, value, width_, height_); }
     void SetWidth(int value) { SetBounds(left_, top_, value, height_); }
     void SetHeight(int value) { SetBounds(left_, top_, width_, value); }
     void SetBounds(int left, int top, int width, int height);

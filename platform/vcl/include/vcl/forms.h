@@ -78,7 +78,6 @@ public:
     // The event loop has taken a quit request.
     bool Terminated() const { return terminated_; }
 
-    TForm* MainForm() const { return mainForm_; }
     const std::string& Title() const { return title_; }
     void SetTitle(std::string value) { title_ = std::move(value); }
 

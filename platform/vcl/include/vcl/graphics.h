@@ -27,7 +27,7 @@ TColor ColorToRGB(TColor color);
 constexpr unsigned char DEFAULT_CHARSET = 1;
 constexpr unsigned char TURKISH_CHARSET = 162;
 
-enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
+enum TFontStyle : unsigned { fsBold = 1 };
 
 struct TFont {
     std::string Name = "MS Sans Serif";

@@ -97,13 +97,9 @@ public:
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value);
 
-    // The selection: SelLength bytes from SelStart. Setting SelStart empties the selection;
-    // setting SelText replaces the selection and leaves the caret behind the new text.
+    // The caret. Setting SelText inserts at the caret and leaves the caret behind the new text.
     int SelStart() const { return selStart_; }
     void SetSelStart(int value);
-    int SelLength() const { return selLength_; }
-    void SetSelLength(int value);
-    std::string SelText() const;
     void SetSelText(const std::string& value);
 
 private:
@@ -126,7 +122,6 @@ private:
     std::string text_;
     bool readOnly_ = false;
     int selStart_ = 0;
-    int selLength_ = 0;
 };
 
 class TGroupBox : public TWinControl {

@@ -8,8 +8,6 @@
 // Reasons passed to a library's DllMain.
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
-#define DLL_THREAD_ATTACH 2
-#define DLL_THREAD_DETACH 3
 
 // With a null module: the calling program's executable in Windows form ("\" separators).
 // A path that does not fit is cut to nSize - 1 bytes, NUL-terminated, and nSize is returned;
