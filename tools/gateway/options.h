@@ -17,6 +17,7 @@ struct GatewayOptions {
     bool refuseLogin = false;  // answer the login with the refusal page
     int status[3] = {200, 200, 200};  // by GatewayRequest
     bool restartSilent = false;  // take the restart request and never answer it
+    bool loginSilent = false;  // accept the login and never answer it
     bool closeOn[3] = {false, false, false};  // by GatewayRequest: close without answering
 };
 

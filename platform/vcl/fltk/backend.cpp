@@ -37,7 +37,7 @@ public:
     }
 
     int ShowBox(const Box& box) override {
-        vcl::fltk::ShowBox(Cp1254ToUtf8(box.caption), Cp1254ToUtf8(box.text), IconOfStyle(box.style));
+        vcl::fltk::ShowBox(Cp1254ToUtf8(box.caption), Cp1254ToUtf8(box.text), IconOfStyle(box.style), OwnerOf(box));
         return IDOK;
     }
 
@@ -56,6 +56,13 @@ public:
     }
 
 private:
+    // The owner's window; a box without owner belongs to the window the program shows.
+    static Fl_Window* OwnerOf(const Box& box) {
+        const TWinControl* owner = box.owner != nullptr ? TWinControl::FromHandle(box.owner) : nullptr;
+        if (const ControlPeer* peer = owner != nullptr ? PeerOf(*owner) : nullptr) return peer->Widget().top_window();
+        return box.owner == nullptr ? Fl::first_window() : nullptr;
+    }
+
     struct Move {
         TForm* form = nullptr;
         int grabX = 0, grabY = 0;

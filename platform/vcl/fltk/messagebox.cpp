@@ -88,7 +88,7 @@ BoxIcon IconOfStyle(unsigned style) {
     }
 }
 
-void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon) {
+void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, Fl_Window* owner) {
     const Fl_Font font = FontFor("MS Sans Serif", false);
     const int size = PixelSize(8);
     fl_font(font, size);
@@ -116,9 +116,16 @@ void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon) 
     ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
     box.end();
 
+    // Centred over the owner where it is now, else on the screen, and all of it on the screen.
+    const bool over = owner != nullptr && owner->shown();
     int sx, sy, sw, sh;
-    Fl::screen_work_area(sx, sy, sw, sh);
-    box.position(sx + (sw - width) / 2, sy + (sh - height) / 2);
+    if (over)
+        Fl::screen_work_area(sx, sy, sw, sh, owner->x_root() + owner->w() / 2, owner->y_root() + owner->h() / 2);
+    else
+        Fl::screen_work_area(sx, sy, sw, sh);
+    const int left = over ? owner->x_root() + (owner->w() - width) / 2 : sx + (sw - width) / 2;
+    const int top = over ? owner->y_root() + (owner->h() - height) / 2 : sy + (sh - height) / 2;
+    box.position(std::clamp(left, sx, std::max(sx, sx + sw - width)), std::clamp(top, sy, std::max(sy, sy + sh - height)));
     box.set_modal();
     box.show();
     ok->take_focus();

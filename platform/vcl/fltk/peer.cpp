@@ -130,6 +130,9 @@ void ControlPeer::Changed(Change what) {
         if (Fl_Group* parent = widget_->parent()) parent->redraw();
     }
     widget_->redraw();
+    // Drawn at once, as a native control draws a changed state, so that a handler that runs for
+    // long (the save) shows its progress; the flush draws damaged windows and takes no input.
+    Fl::flush();
 }
 
 namespace {
