@@ -95,6 +95,39 @@ struct Spot {
 };
 constexpr Spot kUsername{262, 151}, kPassword{423, 151}, kSave{309, 180};
 
+// A screenshot's pixels, row by row.
+struct Picture {
+    struct Rgb {
+        int r, g, b;
+    };
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+
+    const Rgb& At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// The window's pixels in a rectangle, the shot also kept as a picture file.
+Picture Shoot(const std::string& window, const fs::path& file, int left, int top, int width, int height) {
+    Output({"import", "-window", window, file.string()});
+    const std::string ppm =
+        Output({"convert", file.string(), "-crop",
+                std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(left) + "+" +
+                    std::to_string(top),
+                "+repage", "-depth", "8", "ppm:-"});
+    Picture picture;
+    std::istringstream in(ppm);
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> picture.width >> picture.height >> maximum;
+    in.get();
+    if (magic != "P6" || maximum != 255) return {};
+    for (int i = 0; i < picture.width * picture.height; ++i) {
+        const int r = in.get(), g = in.get(), b = in.get();
+        picture.pixels.push_back({r, g, b});
+    }
+    return in ? picture : Picture{};
+}
+
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -200,6 +233,66 @@ TEST_F(WindowTest, RefusedLoginShowsTheCommunicationBoxAndReturnsToTheSettings) 
     for (const std::string& line : gateway->Stop()) logins += line.rfind("login:", 0) == 0;
     EXPECT_EQ(logins, 2);
     EXPECT_FALSE(fs::exists(store_ / "config.xml"));
+}
+
+TEST_F(WindowTest, SaveDrawsThePaneAndItsLinesWhileTheGatewayHoldsTheLogin) {
+    auto gateway = StartGateway({"--login-silent"});
+    std::string window = StartSetup();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    TypeAt(window, kUsername, "demo.user");
+    TypeAt(window, kPassword, "secret");
+    ClickAt(window, kSave);
+    // The plug-in's login stands open while the gateway keeps its answer.
+    ASSERT_TRUE(Eventually([] {
+        return Output({"ss", "-Htn", "state", "established", "dport", "=", ":80"}).find("127.0.0.1:80") !=
+               std::string::npos;
+    })) << "no login reached the gateway";
+
+    // The message pane in place of the settings: white, none of the fields' info colour, and in
+    // its first line the olive text.
+    fs::create_directories(ARTIFACTS);
+    const fs::path shot = fs::path(ARTIFACTS) / "save-progress.png";
+    constexpr int kPaneLeft = 169, kPaneTop = 32, kPaneWidth = 323, kPaneHeight = 164, kLine = 15;
+    int fieldPixels = 0, firstLinePixels = 0, textRows = 0;
+    EXPECT_TRUE(Eventually([&] {
+        const Picture pane = Shoot(window, shot, kPaneLeft, kPaneTop, kPaneWidth, kPaneHeight);
+        fieldPixels = firstLinePixels = textRows = 0;
+        for (int y = 0; y < pane.height; ++y) {
+            int text = 0;
+            for (int x = 0; x < pane.width; ++x) {
+                const Picture::Rgb& p = pane.At(x, y);
+                fieldPixels += p.r == 255 && p.g == 255 && p.b == 225;
+                text += p.r < 200 && p.b < p.r - 40;
+            }
+            firstLinePixels += y < kLine ? text : 0;
+            textRows += text > 0;
+        }
+        return pane.width == kPaneWidth && fieldPixels == 0 && firstLinePixels > 20 && textRows > 4 * 8;
+    })) << "field pixels " << fieldPixels << ", first line's text pixels " << firstLinePixels << ", rows with text "
+        << textRows << " in " << shot;
+
+    const std::vector<std::string> requests = gateway->Stop();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back(), "login: accepted, never answered");
+}
+
+TEST_F(WindowTest, PasswordFieldEditsTheTypedText) {
+    auto gateway = StartGateway({});
+    std::string window = StartSetup();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    TypeAt(window, kUsername, "demo.user");
+    // Deletions at the end and inside, a selection typed over, and a select-all replaced.
+    TypeAt(window, kPassword, "wrong");
+    Output({"xdotool", "key", "ctrl+a"});
+    Output({"xdotool", "type", "--delay", "20", "secrets"});
+    Output({"xdotool", "key", "BackSpace", "Home", "Delete", "shift+Right", "shift+Right"});
+    Output({"xdotool", "type", "--delay", "20", "SE"});
+    Output({"xdotool", "key", "End", "Left", "BackSpace"});
+    ClickAt(window, kSave);
+
+    const fs::path stored = store_ / "config.xml";
+    EXPECT_TRUE(Eventually([&] { return FileBytes(stored).find("<password>SErt</password>") != std::string::npos; }))
+        << FileBytes(stored);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real window on a private X display, driven with xdotool: its place, size and border, the
 # English face and the CD's items, a panel button's pressed and released look, the save's warning
-# box, the wireless pane, a drag, the close button, and the message box of a CD without its index
-# file. Screenshots go to the artifacts.
+# box, the wireless pane, a drag, boxes centred over the moved window, the password field's mask,
+# the close button, and the message box of a CD without its index file. Screenshots go to the
+# artifacts.
 # window_xvfb.sh <folder with setup and Plugin.dll> <sample CD> <artifacts folder>
 set -euo pipefail
 bin=$1 cd_root=$2 artifacts=$3
@@ -161,6 +162,66 @@ xdotool mouseup 1
 sleep 0.3
 check "place after the drag" "315,289" "$(window_place "$win")"
 X=315 Y=289
+
+# --- Boxes over the moved window: centred on it --------------------------------------------
+# The first box of setup's other than its window, once it shows; then its centre is checked.
+box_of_setup() {  # box_of_setup <name pattern>
+  box=
+  for _ in $(seq 50); do
+    for id in $(timeout 2 xdotool search --onlyvisible --name "$1" 2>/dev/null || true); do
+      [ "$id" != "$win" ] && box=$id && return
+    done
+    sleep 0.1
+  done
+  fail "no box named '$1'"
+}
+check_centred() {  # check_centred <what>
+  eval "$(xdotool getwindowgeometry --shell "$box" | sed 's/^/BOX_/')"
+  check "$1 centred over the window" "$((X + 493 / 2)),$((Y + 249 / 2))" \
+    "$((BOX_X + BOX_WIDTH / 2)),$((BOX_Y + BOX_HEIGHT / 2))"
+  xdotool mousemove $((BOX_X + BOX_WIDTH / 2)) $((BOX_Y + BOX_HEIGHT / 2)) key Return
+  sleep 0.3
+}
+# The wireless pane's refusal of a 32-character network name (the simple dialog, no owner).
+xdotool mousemove $((X + 170 + 22 + 103 + 60)) $((Y + 32 + 35 + 19 + 10)) click 1
+xdotool key ctrl+a
+xdotool type "$(printf 'n%.0s' $(seq 32))"
+xdotool mousemove $((X + 170 + 114 + 40)) $((Y + 32 + 130 + 13)) click 1
+box_of_setup '^setup$'
+import -window "$box" "$artifacts/moved-message.png"
+check_centred "simple dialog"
+# Back to the settings with the default name; then the save's warning box (owner: the window).
+xdotool mousemove $((X + 170 + 22 + 103 + 60)) $((Y + 32 + 35 + 19 + 10)) click 1
+xdotool key ctrl+a
+xdotool type HomeGateway
+xdotool mousemove $((X + 170 + 114 + 40)) $((Y + 32 + 130 + 13)) click 1
+sleep 0.3
+xdotool mousemove $((X + 169 + 95 + 40)) $((Y + 32 + 137 + 10)) click 1
+box_of_setup '^Invalid Username:$'
+check_centred "warning box"
+
+# --- The password field: one "*" for each character ----------------------------------------
+# Its text looks exactly as six asterisks typed into the plain user-name field; each field's
+# text area lies inside its 2-pixel edge, Ed_Username at 10,77 and Ed_Password at 192,77 in
+# Panel1. The focus then goes to the item list, so that no caret shows in either field.
+xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
+xdotool type '******'
+xdotool mousemove $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
+xdotool type 'Secret'
+xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 25 + 11)) click 1
+sleep 0.3
+import -window "$win" "$artifacts/password.png"
+crop() { convert "$artifacts/password.png" -crop "118x19+$1+$((32 + 31 + 77 + 2))" +repage "$work/$2.png"; }
+crop $((169 + 10 + 2)) plain
+crop $((169 + 192 + 2)) masked
+differing=$(compare -metric AE "$work/plain.png" "$work/masked.png" null: 2>&1 || true)
+check "pixels unlike six asterisks in a plain field" 0 "$differing"
+# Pixels other than the field's info colour: the asterisks are there at all.
+inked=$(convert "$work/masked.png" -fill white +opaque '#FFFFE1' -fill black -opaque '#FFFFE1' \
+  -format '%[fx:round(w*h*mean)]' info:)
+[ "$inked" -gt 50 ] || fail "the password field shows no text ($inked pixels of text)"
+echo "ok: the password field shows its mask ($inked pixels of text)"
+check "password field copies its mask" '******' "$(field_text $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)))"
 
 # The "X" ends the program.
 xdotool mousemove $((X + 467 + 8)) $((Y + 7 + 8)) click 1
