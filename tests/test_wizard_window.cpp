@@ -281,17 +281,20 @@ TEST_F(WindowTest, PasswordFieldEditsTheTypedText) {
     std::string window = StartSetup();
     ASSERT_FALSE(window.empty()) << "no setup window";
     TypeAt(window, kUsername, "demo.user");
-    // Deletions at the end and inside, a selection typed over, and a select-all replaced.
+    // A select-all replaced, deletions at the end and inside, a selection typed over, and a paste
+    // (the clipboard's line end dropped).
     TypeAt(window, kPassword, "wrong");
     Output({"xdotool", "key", "ctrl+a"});
     Output({"xdotool", "type", "--delay", "20", "secrets"});
     Output({"xdotool", "key", "BackSpace", "Home", "Delete", "shift+Right", "shift+Right"});
     Output({"xdotool", "type", "--delay", "20", "SE"});
     Output({"xdotool", "key", "End", "Left", "BackSpace"});
+    Output({"sh", "-c", "printf '_p\\n' | xclip -selection clipboard >/dev/null 2>&1"});
+    Output({"xdotool", "key", "ctrl+v"});
     ClickAt(window, kSave);
 
     const fs::path stored = store_ / "config.xml";
-    EXPECT_TRUE(Eventually([&] { return FileBytes(stored).find("<password>SErt</password>") != std::string::npos; }))
+    EXPECT_TRUE(Eventually([&] { return FileBytes(stored).find("<password>SEr_pt</password>") != std::string::npos; }))
         << FileBytes(stored);
 }
 

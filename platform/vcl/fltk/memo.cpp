@@ -53,14 +53,12 @@ protected:
         switch (what) {
         case Change::Text:
             display_->Buffer().text(Shown(memo_.Text()).c_str());
+            // The new text is drawn at once: where the caret was, not scrolled back to the top.
+            FollowSelection();
             break;
-        case Change::Selection: {
-            // The caret follows the selection start and stays in view, as after an append.
-            const std::string before = Shown(memo_.Text().substr(0, static_cast<std::size_t>(memo_.SelStart())));
-            display_->insert_position(static_cast<int>(before.size()));
-            display_->show_insert_position();
+        case Change::Selection:
+            FollowSelection();
             break;
-        }
         case Change::Color:
             display_->color(ToFlColor(memo_.Color()));
             break;
@@ -81,6 +79,13 @@ protected:
     }
 
 private:
+    // The caret follows the selection start and stays in view, as after an append.
+    void FollowSelection() {
+        const std::string before = Shown(memo_.Text().substr(0, static_cast<std::size_t>(memo_.SelStart())));
+        display_->insert_position(static_cast<int>(before.size()));
+        display_->show_insert_position();
+    }
+
     TMemo& memo_;
     MemoWidget* display_;
 };
