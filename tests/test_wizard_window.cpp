@@ -248,15 +248,16 @@ TEST_F(WindowTest, SaveDrawsThePaneAndItsLinesWhileTheGatewayHoldsTheLogin) {
                std::string::npos;
     })) << "no login reached the gateway";
 
-    // The message pane in place of the settings: white, none of the fields' info colour, and in
-    // its first line the olive text.
+    // The message pane in place of the settings: none of the fields' info colour, olive text in
+    // its first line, and the lines of the stages before the login below it.
     fs::create_directories(ARTIFACTS);
     const fs::path shot = fs::path(ARTIFACTS) / "save-progress.png";
-    constexpr int kPaneLeft = 169, kPaneTop = 32, kPaneWidth = 323, kPaneHeight = 164, kLine = 15;
-    int fieldPixels = 0, firstLinePixels = 0, textRows = 0;
+    constexpr int kPaneLeft = 169, kPaneTop = 32, kPaneWidth = 323, kPaneHeight = 164, kLineHeight = 15;
+    int fieldPixels = 0, firstLinePixels = 0, lines = 0;
     EXPECT_TRUE(Eventually([&] {
         const Picture pane = Shoot(window, shot, kPaneLeft, kPaneTop, kPaneWidth, kPaneHeight);
-        fieldPixels = firstLinePixels = textRows = 0;
+        fieldPixels = firstLinePixels = lines = 0;
+        bool inLine = false;
         for (int y = 0; y < pane.height; ++y) {
             int text = 0;
             for (int x = 0; x < pane.width; ++x) {
@@ -264,16 +265,18 @@ TEST_F(WindowTest, SaveDrawsThePaneAndItsLinesWhileTheGatewayHoldsTheLogin) {
                 fieldPixels += p.r == 255 && p.g == 255 && p.b == 225;
                 text += p.r < 200 && p.b < p.r - 40;
             }
-            firstLinePixels += y < kLine ? text : 0;
-            textRows += text > 0;
+            firstLinePixels += y < kLineHeight ? text : 0;
+            lines += text > 0 && !inLine;
+            inLine = text > 0;
         }
-        return pane.width == kPaneWidth && fieldPixels == 0 && firstLinePixels > 20 && textRows > 4 * 8;
-    })) << "field pixels " << fieldPixels << ", first line's text pixels " << firstLinePixels << ", rows with text "
-        << textRows << " in " << shot;
+        return pane.width == kPaneWidth && fieldPixels == 0 && firstLinePixels > 20 && lines >= 4;
+    })) << "field pixels " << fieldPixels << ", first line's text pixels " << firstLinePixels << ", lines " << lines
+        << " in " << shot;
 
+    // The save went no further than the login.
     const std::vector<std::string> requests = gateway->Stop();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back(), "login: accepted, never answered");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("login: accepted", 0), 0u) << requests[0];
 }
 
 TEST_F(WindowTest, PasswordFieldEditsTheTypedText) {
