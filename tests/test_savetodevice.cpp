@@ -90,9 +90,9 @@ protected:
         SimulatedGateway gateway(options);
 
         const std::string command = "cd / && " + m_shellPrefix + "TMPDIR='" + m_temp.string() + "' '" +
-                                    (m_cd / "setup").string() +
-                                    "' '" + (m_dir.path() / "Plugin.dll").string() + "' 0 0 '" + username + "' '" +
-                                    password + "' " + wirelessSlot + " '" + ssid + "' '" + channel + "'";
+                                    (m_cd / "setup").string() + "' '" + (m_dir.path() / "Plugin.dll").string() +
+                                    "' 0 0 '" + username + "' '" + password + "' " + wirelessSlot + " '" + ssid +
+                                    "' '" + channel + "'";
         SaveRun run;
         std::istringstream lines(CommandOutput(command));
         for (std::string line; std::getline(lines, line);) {
@@ -310,7 +310,8 @@ TEST_F(SaveToDevice, DocumentThatCannotBeSentStopsBeforeAnyRequest)
         {"missing", nullptr, "", false, "ERROR:Can't load config.xml\\r\\n"},
         {"too small to pack", "<cfg/>", "", false, "ERROR:Can't pack configuration image\\r\\n"},
         {"packs past the image's limit", oversize.c_str(), "", true, "ERROR:Can't pack configuration image\\r\\n"},
-        // Files of the save may not grow past 512 bytes, so the patched copy cannot be written whole.
+        // The save's files may not grow past one block (512 or 1024 bytes), so the copy of some 2 kB
+        // cannot be written whole; the write then fails rather than ending the process.
         {"copy cannot be saved", packable.c_str(), "trap '' XFSZ; ulimit -f 1; ", true,
          "ERROR:Can't save temporary file\\r\\n"},
     };
@@ -360,7 +361,7 @@ const StallCase kStallCases[] = {
 };
 
 // Far below the gigabytes that an unbounded reply reaches, far above a save's own needs.
-constexpr long kPeakLimitKb = 256 * 1024;
+constexpr long kPeakLimitKb = 64 * 1024;
 
 class GatewayStall : public SaveToDevice, public ::testing::WithParamInterface<StallCase> {};
 
