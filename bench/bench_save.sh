@@ -2,24 +2,24 @@
 # Usage: bench/bench_save.sh [saves] [build folder]
 # Times whole saves of the sample CD's first item against the simulated gateway, both in a private
 # network namespace of their own (scripts/in-netns), and prints one line per save: its time, its
-# echo stage and the ratio of the two. Build first (bench_save, simulated-gateway).
+# echo stage and the ratio of the two. Build bench_save and simulated-gateway first.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-saves=${1:-10}
-build=$(cd "${2:-$root/build}" && pwd)
 
-if [ "${BENCH_SAVE_WORK:-}" = "" ]; then
+if [ "${1:-}" != --in-namespace ]; then
+  saves=${1:-10}
+  build=$(cd "${2:-$root/build}" && pwd)
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   cp -r "$root/cd" "$work/cd"
   cp "$build/bench/bench_save" "$work/cd/setup"
   mkdir "$work/store" "$work/temp"
   printf 'admin\n' >"$work/web-password"  # the web login of the sample CD's index.ini
-  BENCH_SAVE_WORK=$work "$root/scripts/in-netns" "$0" "$saves" "$build"
+  "$root/scripts/in-netns" "$0" --in-namespace "$work" "$saves" "$build"
   exit
 fi
 
-work=$BENCH_SAVE_WORK
+work=$2 saves=$3 build=$4
 "$build/bin/simulated-gateway" --store "$work/store" --username admin --password-file "$work/web-password" \
   127.0.0.1 >"$work/gateway.log" &
 gateway=$!
