@@ -19,15 +19,20 @@ public:
         end();
         input()->when(FL_WHEN_CHANGED);
         input()->callback(OnTyped, this);
+        // The arrow is no tab stop: its menu button has no menu of its own to open.
+        menubutton()->clear_visible_focus();
         // After end() no group is current, so the list is a window of its own.
         list_ = std::make_unique<DropDownList>([this](int index) { Input::ItemChosen(combo_, index); });
     }
 
     int handle(int event) override {
+        // A left press on the arrow opens the list, which then has the mouse until it closes.
         if (event == FL_PUSH && Fl::event_inside(menubutton())) {
             RouteMouse(combo_, event);
-            input()->take_focus();
-            OpenList();
+            if (Fl::event_button() == FL_LEFT_MOUSE) {
+                input()->take_focus();
+                OpenList();
+            }
             return 1;
         }
         return RouteMouseAround(combo_, event, [&] { return Fl_Input_Choice::handle(event); });
