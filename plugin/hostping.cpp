@@ -15,6 +15,7 @@ namespace {
 // own length field says.
 const int kIpHeaderSize = 20;
 const int kReceiveBufferSize = 316;
+const BYTE kEchoReplyType = 0;
 
 class SocketHandle {
 public:
@@ -77,16 +78,18 @@ bool ResolveDestination(const char* pszDestination, sockaddr_in* destination)
     return true;
 }
 
-// Identifier and sequence decide; neither the ICMP type nor the checksum is examined.
-bool IsAnswer(const Datagram& datagram, const BYTE (&request)[kEchoRequestSize])
+// An echo reply from the destination with the request's identifier and sequence; the checksum is
+// not examined. The raw socket also sees the request itself when the destination is this computer.
+bool IsAnswer(const Datagram& datagram, const BYTE (&request)[kEchoRequestSize], const sockaddr_in& destination)
 {
-    return datagram.nLength >= kIpHeaderSize + 8 &&
+    return datagram.nLength >= kIpHeaderSize + 8 && datagram.bytes[kIpHeaderSize] == kEchoReplyType &&
+           datagram.from.sin_addr.s_addr == destination.sin_addr.s_addr &&
            std::memcmp(datagram.bytes + kIpHeaderSize + 4, request + 4, 4) == 0;
 }
 
 // Waits up to dwTimeout from dwStart for the answer to request; other datagrams are skipped.
-Wait AwaitAnswer(SOCKET s, const BYTE (&request)[kEchoRequestSize], DWORD dwTimeout, DWORD dwStart,
-                 Datagram* datagram)
+Wait AwaitAnswer(SOCKET s, const BYTE (&request)[kEchoRequestSize], const sockaddr_in& destination, DWORD dwTimeout,
+                 DWORD dwStart, Datagram* datagram)
 {
     DWORD dwRemaining = dwTimeout;
     for (;;) {
@@ -112,7 +115,7 @@ Wait AwaitAnswer(SOCKET s, const BYTE (&request)[kEchoRequestSize], DWORD dwTime
             return Wait::Failed;
         }
         datagram->dwElapsed = GetTickCount() - dwStart;
-        if (IsAnswer(*datagram, request))
+        if (IsAnswer(*datagram, request, destination))
             return Wait::Answer;
         if (datagram->dwElapsed >= dwTimeout)
             return Wait::TimedOut;
@@ -189,7 +192,7 @@ bool RunPing(const PingSetting* pSetting, PingCounts* counts)
 
         const bool bReported = i >= pSetting->nIgnoreFirst;
         Datagram datagram;
-        switch (AwaitAnswer(sock.Get(), request, dwTimeout, dwStart, &datagram)) {
+        switch (AwaitAnswer(sock.Get(), request, destination, dwTimeout, dwStart, &datagram)) {
         case Wait::Failed:
             return false;
         case Wait::Answer:

@@ -16,6 +16,14 @@
 namespace {
 
 constexpr std::uint32_t kFirstBlockSize = 100001;
+// No gateway page comes near it; a reply that goes on past it is refused like one that finds no memory.
+constexpr std::uint32_t kMaxReplyLength = 1024 * 1024;
+// A gateway that takes the connection and then falls silent must not hold the wizard for ever:
+// the login and the upload end when they cannot connect within 10 s or move fewer than 10 bytes
+// a second over 60 s. The restart keeps only its own time limit.
+constexpr long kConnectTimeLimitSeconds = 10;
+constexpr long kStallBytesPerSecond = 10;
+constexpr long kStallSeconds = 60;
 constexpr char kLoginFormHead[] =
     "var:main=menu&var:style=style5&getpage=../html/defs/style5/menus/menu.html&errorpage=var:pagename=home"
     "&var:menu=home&var:menutitle=Home&var:pagetitle=Home&var:pagemaster=home&login:command/username=";
@@ -104,11 +112,11 @@ std::size_t AppendResponse(const char* pData, std::size_t nSize, std::size_t nCo
         return 0;
     const std::uint32_t n = static_cast<std::uint32_t>(nSize * nCount);
     const std::uint64_t nNeeded = std::uint64_t{pBuffer->nLength} + n;
+    if (nNeeded > kMaxReplyLength)
+        return 0;
     if (nNeeded + 1 > pBuffer->nCapacity) {
         std::uint64_t nNewCapacity = 2 * nNeeded;
         nNewCapacity = nNewCapacity <= kFirstBlockSize - 1 ? kFirstBlockSize : nNewCapacity + 1;
-        if (nNewCapacity > UINT32_MAX)
-            return 0;
         char* pBlock = new (std::nothrow) char[nNewCapacity];
         if (!pBlock)
             return 0;
@@ -182,6 +190,9 @@ int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
         Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, &body));
         Check(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteResponse));
         Check(curl_easy_setopt(h, CURLOPT_VERBOSE, 1L));
+        Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeLimitSeconds));
+        Check(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond));
+        Check(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds));
 
         // Values too long for the request texts count as a refused login, before anything is sent.
         if (!FormLoginUrl(modem.szIpAddress, szLoginUrl) || !FormFirmwareUrl(modem.szIpAddress, szFirmwareUrl) ||
@@ -221,6 +232,9 @@ int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
         ReportMessage("REBOOT", pszIniPath);
         Check(curl_easy_setopt(h, CURLOPT_URL, szFirmwareUrl));
         Check(curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(modem.nRestartTimeOut)));
+        Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 0L));
+        Check(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 0L));
+        Check(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 0L));
         form.Add("reboot", CURLFORM_COPYCONTENTS, "Restart Gateway");
         Check(curl_easy_setopt(h, CURLOPT_HTTPPOST, form.Get()));
         // The gateway may go down before it answers; then the status decides.

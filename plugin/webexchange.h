@@ -16,7 +16,8 @@ struct ResponseBuffer {
     ~ResponseBuffer();
 };
 
-// Write callback of the transfers: appends the bytes; 0 when no memory can be had.
+// Write callback of the transfers: appends the bytes; 0 when no memory can be had or the reply
+// would grow past 1 MiB.
 std::size_t AppendResponse(const char* pData, std::size_t nSize, std::size_t nCount, ResponseBuffer* pBuffer);
 
 // The section Modem of index.ini.

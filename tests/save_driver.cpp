@@ -1,8 +1,9 @@
 // Stands in for the wizard's save: loads the plug-in by path and calls SaveConfigToDevice once.
 // Usage: save_driver <library> <language> <index> <username> <password> <wireless slot> <ssid> <channel>
 // The wireless slot is a number passed whole in the 32-bit argument. Prints one line per callback
-// text, with CR and LF shown as \r and \n, then "result=<n>".
+// text, with CR and LF shown as \r and \n, then "result=<n>" and "maxrss=<peak resident kB>".
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +48,9 @@ int main(int argc, char** argv)
     const int result = save(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argv[5], nWireless, argv[7], argv[8], 7,
                             PrintMessage);
     std::printf("result=%d\n", result);
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("maxrss=%ld\n", usage.ru_maxrss);
     dlclose(library);
     return 0;
 }

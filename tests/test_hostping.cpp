@@ -1,5 +1,6 @@
-// Runs in a private network namespace (tests/in-lossy-netns): 127.0.0.1 answers, 127.0.0.2 never
-// does, and ICMP to 127.0.0.3 is refused. GetTickCount and Sleep are the scripted clock.
+// Runs in a private network namespace (tests/in-lossy-netns): 127.0.0.1 answers, 127.0.0.2 sends no
+// echo reply, and ICMP to 127.0.0.3 is refused. GetTickCount and Sleep are the scripted clock.
+#include "echo_requests_ignored.h"
 #include "echorequest.h"
 #include "hostping.h"
 #include "scripted_clock.h"
@@ -161,6 +162,8 @@ TEST(RunPing, NoCyclesSendNothing)
     }
 }
 
+// The clock is read twice after the start: when the run's own request comes back through loopback
+// and at the answer, so the answer's elapsed time is two steps.
 TEST(RunPing, PausesInWholeStepsOfAHundredMilliseconds)
 {
     struct Case {
@@ -170,9 +173,10 @@ TEST(RunPing, PausesInWholeStepsOfAHundredMilliseconds)
         size_t nSleeps;
     } cases[] = {
         {1000, 0, 500, 5},
+        {1000, 2, 500, 4},
         {1000, 30, 500, 4},  // 400 ms, not 470
-        {1000, 99, 500, 4},
-        {1000, 401, 500, 0},
+        {1000, 98, 500, 4},
+        {1000, 402, 500, 0},
         {1000, 500, 500, 0},
         {1000, 700, 500, 0},
         {0xFFFFFFF0, 30, 500, 4},  // the tick counter wraps during the cycle
@@ -184,24 +188,23 @@ TEST(RunPing, PausesInWholeStepsOfAHundredMilliseconds)
         PingSetting setting = Setting(kAnswering);
         setting.nCount = 1;
         setting.nInterval = c.nInterval;
-        const PingRun run = Ping(setting, c.dwElapsed, c.dwStart);
+        const PingRun run = Ping(setting, c.dwElapsed / 2, c.dwStart);
         EXPECT_EQ(run.counts.nReplies, 1);
         EXPECT_NE(run.out.find(" time=" + std::to_string(c.dwElapsed) + "ms "), std::string::npos) << run.out;
         EXPECT_EQ(scripted_clock::Sleeps(), std::vector<DWORD>(c.nSleeps, 100));
     }
 }
 
-// On loopback the answer of cycle 0 is still queued when cycle 1 starts; it must not count for
-// cycle 1, and with the clock past the time-out the cycle ends as timed out.
+// With the clock past the time-out at its own request, cycle 0 ends as timed out while its answer
+// is still queued; in cycle 1 that answer must not count.
 TEST(RunPing, SkipsALateAnswerOfTheCycleBefore)
 {
     PingSetting setting = Setting(kAnswering);
     const PingRun run = Ping(setting, 2000);
     EXPECT_TRUE(run.bResult);
     EXPECT_EQ(run.counts.nSent, 2);
-    EXPECT_EQ(run.counts.nReplies, 1);
-    EXPECT_EQ(run.out, Header(kAnswering) +
-                           "Local: 127.0.0.1: Reply from: 127.0.0.1: bytes=32 time=2000ms TTL=64\n" + kTimedOut);
+    EXPECT_EQ(run.counts.nReplies, 0);
+    EXPECT_EQ(run.out, Header(kAnswering) + kTimedOut + kTimedOut);
 }
 
 TEST(RunPing, SendsTheRequestWithDrawnIdentifierAndNextSequence)
@@ -228,6 +231,88 @@ TEST(RunPing, SendsTheRequestWithDrawnIdentifierAndNextSequence)
     for (int k = 0; k < 32; ++k)
         EXPECT_EQ(request[8 + k], 0x20 + k) << "payload byte " << k;
     EXPECT_EQ(InternetChecksum(request, kEchoRequestSize), 0);
+}
+
+// On loopback the run's own requests reach its raw socket too; they are no answer.
+TEST(RunPing, DoesNotFindAHostThatIgnoresEchoRequests)
+{
+    EchoRequestsIgnored ignored;
+    ASSERT_TRUE(ignored.Applied());
+    IcmpSocket sniffer;
+    ASSERT_NE(sniffer.Get(), INVALID_SOCKET);
+    PingSetting setting = Setting(kAnswering);
+    setting.nTimeout = 100;
+    const PingRun run = Ping(setting);
+    EXPECT_TRUE(run.bResult);
+    EXPECT_EQ(run.counts.nSent, 2);
+    EXPECT_EQ(run.counts.nReplies, 0);
+    EXPECT_EQ(run.out, Header(kAnswering) + kTimedOut + kTimedOut);
+
+    BYTE datagram[100];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(recv(sniffer.Get(), datagram, sizeof datagram, MSG_DONTWAIT), 20 + kEchoRequestSize) << i;
+        EXPECT_EQ(datagram[20], 8) << "the run's request " << i;
+    }
+    EXPECT_LT(recv(sniffer.Get(), datagram, sizeof datagram, MSG_DONTWAIT), 0) << "and no reply";
+}
+
+// Copies of the run's request, with another type or from another address, reach the run while it
+// waits; only an echo reply from the destination answers it.
+TEST(RunPing, CountsOnlyAnEchoReplyFromTheDestination)
+{
+    EchoRequestsIgnored ignored;
+    ASSERT_TRUE(ignored.Applied());
+    struct Case {
+        BYTE type;
+        const char* pszFrom;
+        int nReplies;
+    } cases[] = {
+        {0, kAnswering, 1},  // the forged answer does reach the run
+        {0, "127.0.0.5", 0},
+        {8, kAnswering, 0},
+        {3, kAnswering, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << int{c.type} << " from " << c.pszFrom);
+        IcmpSocket sniffer;
+        IcmpSocket forger;
+        ASSERT_NE(sniffer.Get(), INVALID_SOCKET);
+        ASSERT_NE(forger.Get(), INVALID_SOCKET);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = inet_addr(c.pszFrom);
+        ASSERT_EQ(bind(forger.Get(), reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+
+        bool bForged = false;
+        std::thread forge([&] {
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(sniffer.Get(), &readable);
+            timeval wait{2, 0};
+            BYTE datagram[100];
+            if (select(sniffer.Get() + 1, &readable, nullptr, nullptr, &wait) != 1 ||
+                recv(sniffer.Get(), datagram, sizeof datagram, 0) != 20 + kEchoRequestSize)
+                return;
+            BYTE* message = datagram + 20;
+            message[0] = c.type;
+            message[2] = message[3] = 0;
+            const WORD wChecksum = InternetChecksum(message, kEchoRequestSize);
+            std::memcpy(message + 2, &wChecksum, 2);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_addr.s_addr = inet_addr(kAnswering);
+            bForged = sendto(forger.Get(), message, kEchoRequestSize, 0, reinterpret_cast<sockaddr*>(&to),
+                             sizeof to) == kEchoRequestSize;
+        });
+        PingSetting setting = Setting(kAnswering);
+        setting.nCount = 1;
+        setting.nTimeout = 200;
+        const PingRun run = Ping(setting);
+        forge.join();
+        ASSERT_TRUE(bForged);
+        EXPECT_EQ(run.counts.nReplies, c.nReplies);
+        EXPECT_EQ(run.out, Header(kAnswering) + (c.nReplies > 0 ? kReplyAt0 : kTimedOut));
+    }
 }
 
 TEST(RunPing, ReportsAFailedSendAfterCountingNothing)

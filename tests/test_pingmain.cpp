@@ -1,4 +1,6 @@
-// Runs in a private network namespace (tests/in-lossy-netns): 127.0.0.1 answers, 127.0.0.2 never does.
+// Runs in a private network namespace (tests/in-lossy-netns): 127.0.0.1 answers, 127.0.0.2 sends no
+// echo reply.
+#include "echo_requests_ignored.h"
 #include "pingmain.h"
 #include "scratch_dir.h"
 
@@ -189,6 +191,18 @@ TEST(Hostping, ExitsWithZeroWhenAllRequestsWent)
         EXPECT_TRUE(std::regex_match(outcome.out, std::regex(c.out))) << outcome.out;
         EXPECT_EQ(outcome.err, c.err);
     }
+}
+
+// Its own requests come back through loopback; they are no reply.
+TEST(Hostping, TimesOutOnAHostThatIgnoresEchoRequests)
+{
+    EchoRequestsIgnored ignored;
+    ASSERT_TRUE(ignored.Applied());
+    const Outcome outcome = Hostping({"-c", "2", "-W", "100", "127.0.0.1"});
+    EXPECT_EQ(outcome.nExitCode, 0);
+    EXPECT_TRUE(std::regex_match(outcome.out, std::regex(std::string(kHeader) + R"((request timed out\n){2})")))
+        << outcome.out;
+    EXPECT_EQ(outcome.err, "");
 }
 
 TEST(Hostping, WritesToTheOutputFileInsteadOfStandardOutput)

@@ -1,11 +1,14 @@
 // SaveConfigToDevice through the built library, called from a program in a fixture CD folder, against
 // the simulated gateway. Every test runs in a network namespace of its own (the test command wraps the
 // binary), where the gateway listens on 127.0.0.1 port 80 and 127.0.0.2 never answers echo requests.
+#include <curl/curl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +42,8 @@ struct SaveRun {
     int result = -100;
     std::vector<std::string> leftovers;  // files in the temporary folder afterwards
     std::string stored;                  // the document the gateway stored, if any
+    std::vector<std::string> requests;   // that the gateway handled, by the first word of its lines
+    long maxrss = 0;                     // the save's peak resident size, kB
 };
 
 class SaveToDevice : public ::testing::Test {
@@ -84,19 +89,23 @@ protected:
         options.insert(options.end(), gatewaySwitches.begin(), gatewaySwitches.end());
         SimulatedGateway gateway(options);
 
-        const std::string command = "cd / && TMPDIR='" + m_temp.string() + "' '" + (m_cd / "setup").string() +
-                                    "' '" + (m_dir.path() / "Plugin.dll").string() + "' 0 0 '" + username + "' '" +
-                                    password + "' " + wirelessSlot + " '" + ssid + "' '" + channel + "'";
+        const std::string command = "cd / && " + m_shellPrefix + "TMPDIR='" + m_temp.string() + "' '" +
+                                    (m_cd / "setup").string() + "' '" + (m_dir.path() / "Plugin.dll").string() +
+                                    "' 0 0 '" + username + "' '" + password + "' " + wirelessSlot + " '" + ssid +
+                                    "' '" + channel + "'";
         SaveRun run;
         std::istringstream lines(CommandOutput(command));
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("result=", 0) == 0)
                 run.result = std::stoi(line.substr(7));
+            else if (line.rfind("maxrss=", 0) == 0)
+                run.maxrss = std::stol(line.substr(7));
             else if (line.size() >= 3 && line.compare(0, 2, "7[") == 0 && line.back() == ']')
                 run.texts.push_back(line.substr(2, line.size() - 3));
             // Other lines are the echo check's console output.
         }
-        gateway.Stop();
+        for (const std::string& line : gateway.Stop())
+            run.requests.push_back(line.substr(0, line.find(':')));
         for (const auto& entry : fs::directory_iterator(m_temp))
             run.leftovers.push_back(entry.path().filename().string());
         std::ifstream stored(m_store / "config.xml", std::ios::binary);
@@ -112,6 +121,7 @@ protected:
         EXPECT_EQ(text.substr(text.size() - 4), ".tmp") << text;
     }
 
+    std::string m_shellPrefix;  // shell commands before the save's own, in the same shell
     ScratchDir m_dir;
     const fs::path m_cd = m_dir.path() / "cd";
     const fs::path m_temp = m_dir.path() / "temp";
@@ -265,5 +275,113 @@ TEST_F(SaveToDevice, GatewayRefusals)
         EXPECT_TRUE(run.leftovers.empty());
     }
 }
+
+// The five update lines of a save with wireless off, for a document that holds the elements or not.
+std::vector<std::string> UpdateLinesWirelessOff(bool bFound)
+{
+    const std::string found = bFound ? "successed\\r\\n" : "failed\\r\\n";
+    return {"Update username " + found, "Update password " + found, "Update Wireless Enable " + found,
+            "Update Wireless SSID failed\\r\\n", "Update Wireless Channel failed\\r\\n"};
+}
+
+// Printable bytes that zlib cannot pack below about three quarters of their length.
+std::string Incompressible(std::size_t nLength)
+{
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+.";
+    std::mt19937 random(13);
+    std::string text;
+    for (std::size_t i = 0; i < nLength; ++i)
+        text += kAlphabet[random() % 64];
+    return text;
+}
+
+// A document with nothing fit to send ends the save after its update lines; the gateway hears nothing.
+TEST_F(SaveToDevice, DocumentThatCannotBeSentStopsBeforeAnyRequest)
+{
+    const std::string packable = std::string(kConfig) + "<!--" + std::string(2000, ' ') + "-->";
+    const std::string oversize = std::string(kConfig) + "<!--" + Incompressible(100000) + "-->";
+    struct Case {
+        const char* name;
+        const char* config;  // null: no config.xml
+        std::string shellPrefix;
+        bool bFound;
+        const char* line;
+    } cases[] = {
+        {"missing", nullptr, "", false, "ERROR:Can't load config.xml\\r\\n"},
+        {"too small to pack", "<cfg/>", "", false, "ERROR:Can't pack configuration image\\r\\n"},
+        {"packs past the image's limit", oversize.c_str(), "", true, "ERROR:Can't pack configuration image\\r\\n"},
+        // The save's files may not grow past one block (512 or 1024 bytes), so the copy of some 2 kB
+        // cannot be written whole; the write then fails rather than ending the process.
+        {"copy cannot be saved", packable.c_str(), "trap '' XFSZ; ulimit -f 1; ", true,
+         "ERROR:Can't save temporary file\\r\\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.config)
+            WriteConfig(c.config);
+        else
+            fs::remove(m_cd / "English" / "item" / "config.xml");
+        m_shellPrefix = c.shellPrefix;
+        const SaveRun run = Save({}, "u", "p", "0", "", "");
+
+        EXPECT_EQ(run.result, 1);
+        EXPECT_EQ(run.texts, Concat(Concat(kPathTexts, {"Ping\\r\\n", "Ping ok\\r\\n"}),
+                                    Concat(UpdateLinesWirelessOff(c.bFound), {c.line})));
+        EXPECT_TRUE(run.requests.empty());
+        EXPECT_TRUE(run.stored.empty());
+        EXPECT_TRUE(run.leftovers.empty());
+    }
+}
+
+// A gateway that takes a request and then stalls, or sends without end, ends the save as a failed transfer.
+struct StallCase {
+    const char* name;
+    const char* gatewaySwitch;
+    std::vector<std::string> tail;  // the last callback texts
+    std::vector<std::string> requests;
+};
+
+void PrintTo(const StallCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<std::string> TransferError(const char* pszLast, CURLcode code)
+{
+    return {pszLast, "ERROR:Return:", curl_easy_strerror(code), "\\n"};
+}
+
+const StallCase kStallCases[] = {
+    {"LoginNeverAnswered", "--login-silent", TransferError("Detect\\r\\n", CURLE_OPERATION_TIMEDOUT), {"login"}},
+    {"UploadNeverAnswered",
+     "--upload-silent",
+     TransferError("Update\\r\\n", CURLE_OPERATION_TIMEDOUT),
+     {"login", "upload"}},
+    {"LoginPageNeverEnds", "--login-endless", TransferError("Detect\\r\\n", CURLE_WRITE_ERROR), {"login"}},
+};
+
+// Far below the gigabytes that an unbounded reply reaches, far above a save's own needs.
+constexpr long kPeakLimitKb = 64 * 1024;
+
+class GatewayStall : public SaveToDevice, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(GatewayStall, EndsAsAFailedTransfer)
+{
+    const StallCase& c = GetParam();
+    const SaveRun run = Save({c.gatewaySwitch}, "u", "p", "1", "s", "1");
+
+    EXPECT_EQ(run.result, 3);
+    ASSERT_GE(run.texts.size(), c.tail.size());
+    EXPECT_EQ(std::vector<std::string>(run.texts.end() - c.tail.size(), run.texts.end()), c.tail);
+    EXPECT_EQ(run.requests, c.requests);
+    EXPECT_TRUE(run.stored.empty());
+    EXPECT_TRUE(run.leftovers.empty());
+    // The reply is held to 1 MiB, so the save stays far below what an endless page would make it.
+    EXPECT_GT(run.maxrss, 0);
+    EXPECT_LT(run.maxrss, kPeakLimitKb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, GatewayStall, ::testing::ValuesIn(kStallCases),
+                         [](const ::testing::TestParamInfo<StallCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -99,6 +99,26 @@ TEST(AppendResponse, WithoutMemoryTakesNothingAndKeepsWhatItHolds)
     EXPECT_EQ(std::string(buffer.pData), held);
 }
 
+TEST(AppendResponse, RefusesToGrowPastOneMebibyte)
+{
+    constexpr std::uint32_t kLimit = 1024 * 1024;
+    ResponseBuffer buffer;
+    const std::string whole(kLimit + 1, 'x');
+    EXPECT_EQ(AppendResponse(whole.data(), 1, whole.size(), &buffer), 0u);
+    EXPECT_EQ(buffer.pData, nullptr);
+    EXPECT_EQ(buffer.nCapacity, 0u);
+
+    // Up to the limit a reply is taken whole; one byte more takes nothing and keeps what is held.
+    ASSERT_EQ(AppendResponse(whole.data(), 1, kLimit - 1, &buffer), kLimit - 1);
+    ASSERT_EQ(AppendResponse("y", 1, 1, &buffer), 1u);
+    const std::uint32_t nCapacity = buffer.nCapacity;
+    EXPECT_EQ(AppendResponse("z", 1, 1, &buffer), 0u);
+    EXPECT_EQ(buffer.nLength, kLimit);
+    EXPECT_EQ(buffer.nCapacity, nCapacity);
+    EXPECT_EQ(buffer.pData[kLimit - 1], 'y');
+    EXPECT_EQ(buffer.pData[kLimit], '\0');
+}
+
 void WriteFile(const fs::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;

@@ -249,3 +249,88 @@ eval "$(xdotool getwindowgeometry --shell "$box")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))  # the pointer's window has the keyboard
 xdotool key Return
 wait_gone
+
+# --- The drop-down lists: under their field, above it at the screen's bottom edge -----------
+make_cd "$work/lists"
+start "$work/lists" 493x249
+X=265 Y=259
+
+# The open list: the viewable window beside the form, as "x y w h"; nothing while none is open.
+open_list() {
+  local id info
+  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
+    [ "$((id))" = "$win" ] && continue
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+    case $info in *IsViewable*) ;; *) continue ;; esac
+    awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
+         END {if (w > 1) print x, y, w, h}' <<<"$info"
+  done
+}
+wait_list() {  # wait_list open|closed
+  for _ in $(seq 30); do
+    if [ -n "$(open_list)" ]; then [ "$1" = open ] && return; else [ "$1" = closed ] && return; fi
+    sleep 0.1
+  done
+  fail "the list is not $1"
+}
+info_colour="255 255 225" marked_colour="0 120 215"
+
+# The item list: the field at 10,25 in Panel1 at 0,31 in Pn_Settings at 169,32, 308 x 23.
+field_x=$((X + 179)) field_y=$((Y + 88))
+xdotool mousemove $((field_x + 300)) $((field_y + 11)) click 1  # the arrow
+wait_list open
+read -r lx ly lw lh < <(open_list)
+import -window root "$artifacts/list-under-field.png"
+check "item list: place (under the field)" "$field_x,$((field_y + 23))" "$lx,$ly"
+[ "$lw" -ge 308 ] || fail "item list: $lw pixels wide, the field 308"
+echo "ok: item list width $lw"
+check "item list: height (two items of 15 pixels and the frame)" 32 "$lh"
+# The chosen first item is marked, the second is not; Down moves the mark, Escape closes.
+check "first item marked" "$marked_colour" "$(pixel $((lx + lw - 4)) $((ly + 1 + 7)))"
+check "second item unmarked" "$info_colour" "$(pixel $((lx + lw - 4)) $((ly + 1 + 15 + 7)))"
+xdotool key Down
+sleep 0.2
+check "Down marks the second item" "$marked_colour" "$(pixel $((lx + lw - 4)) $((ly + 1 + 15 + 7)))"
+xdotool key Escape
+wait_list closed
+check "Escape chooses nothing" "ADSL line with PPPoE login" "$(field_text $((field_x + 60)) $((field_y + 11)))"
+# A press outside the list closes it and reaches nothing else.
+xdotool mousemove $((field_x + 300)) $((field_y + 11)) click 1
+wait_list open
+xdotool mousemove $((X + 60)) $((Y + 100)) click 1
+wait_list closed
+check "place after the press outside the list" "265,259" "$(window_place "$win")"
+
+# The channel list, with the window dragged near the screen's bottom edge: there it opens
+# above its field (94 x 21 at 102,48 in GroupBox1 at 22,35 in Pn_WirelessSetting at 170,32).
+xdotool mousemove $((X + 169 + 10 + 48)) $((Y + 32 + 5 + 13)) click 1  # "Wireless"
+sleep 0.3
+xdotool mousemove $((X + 60)) $((Y + 100)) mousedown 1
+for _ in 1 2 3 4 5 6 7; do
+  xdotool mousemove_relative -- 0 50
+  sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.3
+check "place near the bottom edge" "265,609" "$(window_place "$win")"
+X=265 Y=609
+field_x=$((X + 294)) field_y=$((Y + 115))
+xdotool mousemove $((field_x + 85)) $((field_y + 10)) click 1
+wait_list open
+read -r lx ly lw lh < <(open_list)
+import -window root "$artifacts/list-above-field.png"
+check "channel list: place (above the field)" "$field_x,$field_y" "$lx,$((ly + lh))"
+[ "$lw" -ge 94 ] || fail "channel list: $lw pixels wide, the field 94"
+echo "ok: channel list width $lw"
+check "channel list: height (eight items of 13 pixels and the frame)" 106 "$lh"
+[ "$ly" -ge 0 ] && [ $((ly + lh)) -le 768 ] && [ $((lx + lw)) -le 1024 ] || fail "channel list off the screen"
+# The index file's channel 6 is marked (left of the scroll bar); a click on the third item
+# chooses "3".
+check "channel 6 marked" "$marked_colour" "$(pixel $((lx + 70)) $((ly + 1 + 5 * 13 + 6)))"
+check "channel 5 unmarked" "$info_colour" "$(pixel $((lx + 70)) $((ly + 1 + 4 * 13 + 6)))"
+xdotool mousemove $((lx + 20)) $((ly + 1 + 2 * 13 + 6)) click 1
+wait_list closed
+check "chosen channel" "3" "$(field_text $((field_x + 30)) $((field_y + 10)))"
+
+xdotool mousemove $((X + 467 + 8)) $((Y + 7 + 8)) click 1
+wait_gone

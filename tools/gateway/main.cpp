@@ -20,6 +20,9 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     httplib::Server server;
+    // The server writes a reply's header and body apart; with Nagle the body would wait for the
+    // client's delayed acknowledgement of the header.
+    server.set_tcp_nodelay(true);
     WebInterface web(options);
     web.Register(server);
     if (!server.bind_to_port(options.host, options.port)) {

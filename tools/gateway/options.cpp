@@ -13,7 +13,10 @@ const char kGatewayUsage[] =
     "  --password-file FILE     file whose first line is the password of the web login it accepts\n"
     "  --refuse-login           answer every login with the login page\n"
     "  --login-status CODE      answer the login with this status\n"
+    "  --login-silent           take the login and never answer\n"
+    "  --login-endless          answer the login with a page that never ends\n"
     "  --upload-status CODE     answer the upload with this status\n"
+    "  --upload-silent          take the upload and never answer\n"
     "  --restart-status CODE    answer the restart request with this status\n"
     "  --restart-silent         take the restart request and never answer\n"
     "  --login-silent           accept the login and never answer\n"
@@ -113,6 +116,12 @@ bool ParseGatewayOptions(int argc, char** argv, GatewayOptions& options, std::st
         const std::string arg = argv[i];
         if (arg == "--refuse-login") {
             options.refuseLogin = true;
+        } else if (arg == "--login-silent") {
+            options.loginSilent = true;
+        } else if (arg == "--login-endless") {
+            options.loginEndless = true;
+        } else if (arg == "--upload-silent") {
+            options.uploadSilent = true;
         } else if (arg == "--restart-silent") {
             options.restartSilent = true;
         } else if (arg == "--login-silent") {

@@ -16,6 +16,9 @@ struct GatewayOptions {
     std::string storeDir;
     bool refuseLogin = false;  // answer the login with the refusal page
     int status[3] = {200, 200, 200};  // by GatewayRequest
+    bool loginSilent = false;    // take the login and never answer it
+    bool loginEndless = false;   // answer the login with a page that never ends
+    bool uploadSilent = false;   // take the upload and never answer it
     bool restartSilent = false;  // take the restart request and never answer it
     bool loginSilent = false;  // accept the login and never answer it
     bool closeOn[3] = {false, false, false};  // by GatewayRequest: close without answering

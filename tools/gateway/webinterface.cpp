@@ -55,6 +55,12 @@ void WebInterface::Login(const httplib::Request& request, httplib::Response& res
 {
     if (Misbehave(GatewayRequest::Login, request, response))
         return;
+    if (m_options.loginSilent)
+        NeverAnswer("login: accepted, never answered");
+    if (m_options.loginEndless) {
+        AnswerEndless(response, "login: answered with a page that never ends");
+        return;
+    }
     if (m_options.refuseLogin) {
         Answer(response, 200, kLoginPage, "login: refused by --refuse-login");
         return;
@@ -95,6 +101,8 @@ void WebInterface::Upload(const httplib::Request& request, httplib::Response& re
         Answer(response, 403, kErrorPage, "upload: refused, no login before");
         return;
     }
+    if (m_options.uploadSilent)
+        NeverAnswer("upload: accepted, never answered");
     if (!request.has_file("upgrade")) {
         Answer(response, 400, kErrorPage, "upload: refused, no upgrade part");
         return;
@@ -130,11 +138,8 @@ void WebInterface::Restart(const httplib::Request& request, httplib::Response& r
         return;
     }
     const std::string reboot = "restart: reboot " + Quoted(request.get_file_value("reboot").content);
-    if (m_options.restartSilent) {
-        Log(reboot + " accepted, never answered");
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::hours(1));
-    }
+    if (m_options.restartSilent)
+        NeverAnswer(reboot + " accepted, never answered");
     Answer(response, 200, kRestartPage, reboot + " accepted");
 }
 
@@ -171,6 +176,29 @@ void WebInterface::Answer(httplib::Response& response, int status, const char* p
     response.status = status;
     response.set_content(page, "text/html");
     Log(line + " -> " + std::to_string(status));
+}
+
+void WebInterface::NeverAnswer(const std::string& line)
+{
+    Log(line);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// The page goes out chunk after chunk until the client stops reading it.
+void WebInterface::AnswerEndless(httplib::Response& response, const std::string& line)
+{
+    response.status = 200;
+    response.set_chunked_content_provider("text/html", [](std::size_t, httplib::DataSink& sink) {
+        static const std::string s_chunk = [] {
+            std::string chunk;
+            while (chunk.size() < 16384)
+                chunk += "<p>Home</p>\n";
+            return chunk;
+        }();
+        return sink.write(s_chunk.data(), s_chunk.size());
+    });
+    Log(line + " -> 200");
 }
 
 // Printed before the answer goes out, so a client that got its answer finds the line written.

@@ -22,6 +22,9 @@ private:
     // Ends the request by a misbehaving switch; true when it did.
     bool Misbehave(GatewayRequest kind, const httplib::Request& request, httplib::Response& response);
     bool IsLoggedIn(const httplib::Request& request);
+    // Keeps the request's connection open and silent until the gateway ends.
+    [[noreturn]] void NeverAnswer(const std::string& line);
+    void AnswerEndless(httplib::Response& response, const std::string& line);
     void Answer(httplib::Response& response, int status, const char* page, const std::string& line);
     void Log(const std::string& line);
 

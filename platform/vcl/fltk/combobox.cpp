@@ -1,77 +1,70 @@
 #include "cp1254.h"
+#include "dropdown.h"
 #include "peers.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Input_Choice.H>
-#include <FL/Fl_Menu_Button.H>
-#include <FL/Fl_Menu_Item.H>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace vcl::fltk {
 namespace {
 
-// A menu label shows "&" and "@" only doubled.
-std::string MenuLabel(const std::string& text) {
-    std::string label;
-    for (char c : Display(text)) {
-        label += c;
-        if (c == '&' || c == '@') label += c;
-    }
-    return label;
-}
-
+// The toolkit's field and arrow, with a drop-down list of our own in place of its menu.
 class ComboWidget : public Fl_Input_Choice {
 public:
     explicit ComboWidget(TComboBox& combo) : Fl_Input_Choice(0, 0, 0, 0), combo_(combo) {
         end();
         input()->when(FL_WHEN_CHANGED);
         input()->callback(OnTyped, this);
-        menubutton()->callback(OnChosen, this);
+        // The arrow is no tab stop: its menu button has no menu of its own to open.
+        menubutton()->clear_visible_focus();
+        // After end() no group is current, so the list is a window of its own.
+        list_ = std::make_unique<DropDownList>([this](int index) { Input::ItemChosen(combo_, index); });
     }
 
     int handle(int event) override {
+        // A left press on the arrow opens the list, which then has the mouse until it closes.
+        if (event == FL_PUSH && Fl::event_inside(menubutton())) {
+            RouteMouse(combo_, event);
+            if (Fl::event_button() == FL_LEFT_MOUSE) {
+                input()->take_focus();
+                OpenList();
+            }
+            return 1;
+        }
         return RouteMouseAround(combo_, event, [&] { return Fl_Input_Choice::handle(event); });
     }
 
 private:
+    void OpenList() {
+        std::vector<std::string> items;
+        for (int i = 0; i < combo_.Items().Count(); ++i) items.push_back(Display(combo_.Items().Get(i)));
+        const TFont& font = combo_.Font();
+        list_->Open(*this, std::move(items), combo_.ItemIndex(),
+                    {FontOf(font), SizeOf(font), ToFlColor(font.Color), ToFlColor(combo_.Color()), combo_.ItemHeight()});
+    }
+
     static void OnTyped(Fl_Widget*, void* data) {
         auto* self = static_cast<ComboWidget*>(data);
         Input::TextTyped(self->combo_, Utf8ToCp1254(self->input()->value()));
     }
 
-    static void OnChosen(Fl_Widget*, void* data) {
-        auto* self = static_cast<ComboWidget*>(data);
-        Input::ItemChosen(self->combo_, self->menubutton()->value());
-    }
-
     TComboBox& combo_;
+    std::unique_ptr<DropDownList> list_;
 };
 
 class ComboBoxPeer : public ControlPeer {
 public:
     ComboBoxPeer(TComboBox& combo, ComboWidget* widget) : ControlPeer(combo, widget), combo_(combo), widget_(widget) {
-        for (Change what : {Change::Items, Change::ItemIndex, Change::Text, Change::Color, Change::Font}) Update(what);
+        for (Change what : {Change::Text, Change::Color, Change::Font}) Update(what);
     }
-    ~ComboBoxPeer() override { widget_->menubutton()->menu(nullptr); }
 
 protected:
     void Update(Change what) override {
-        Fl_Menu_Button& menu = *widget_->menubutton();
         switch (what) {
-        case Change::Items:
-            // An array of our own: the toolkit's add() would read "/" as a submenu and merge
-            // items of the same title.
-            labels_.clear();
-            for (int i = 0; i < combo_.Items().Count(); ++i) labels_.push_back(MenuLabel(combo_.Items().Get(i)));
-            items_.assign(labels_.size() + 1, Fl_Menu_Item{});
-            for (std::size_t i = 0; i < labels_.size(); ++i) items_[i].text = labels_[i].c_str();
-            menu.menu(items_.data());
-            break;
-        case Change::ItemIndex:
-            if (combo_.ItemIndex() >= 0) menu.value(combo_.ItemIndex());
-            break;
         case Change::Text: {
             const std::string text = Display(combo_.Text());
             if (text != widget_->input()->value()) widget_->input()->value(text.c_str());
@@ -84,8 +77,6 @@ protected:
             widget_->textfont(FontOf(combo_.Font()));
             widget_->textsize(SizeOf(combo_.Font()));
             widget_->textcolor(ToFlColor(combo_.Font().Color));
-            menu.textfont(FontOf(combo_.Font()));
-            menu.textsize(SizeOf(combo_.Font()));
             break;
         case Change::Focus:
             widget_->input()->take_focus();
@@ -98,8 +89,6 @@ protected:
 private:
     TComboBox& combo_;
     ComboWidget* widget_;
-    std::vector<std::string> labels_;
-    std::vector<Fl_Menu_Item> items_;
 };
 
 }  // namespace
