@@ -19,7 +19,6 @@ const char kGatewayUsage[] =
     "  --upload-silent          take the upload and never answer\n"
     "  --restart-status CODE    answer the restart request with this status\n"
     "  --restart-silent         take the restart request and never answer\n"
-    "  --login-silent           accept the login and never answer\n"
     "  --close REQUEST          close without answering the request: login, upload or restart\n";
 
 namespace {
@@ -124,8 +123,6 @@ bool ParseGatewayOptions(int argc, char** argv, GatewayOptions& options, std::st
             options.uploadSilent = true;
         } else if (arg == "--restart-silent") {
             options.restartSilent = true;
-        } else if (arg == "--login-silent") {
-            options.loginSilent = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             if (i + 1 == argc) {
                 error = arg + " needs a value";

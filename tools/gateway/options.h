@@ -20,7 +20,6 @@ struct GatewayOptions {
     bool loginEndless = false;   // answer the login with a page that never ends
     bool uploadSilent = false;   // take the upload and never answer it
     bool restartSilent = false;  // take the restart request and never answer it
-    bool loginSilent = false;  // accept the login and never answer it
     bool closeOn[3] = {false, false, false};  // by GatewayRequest: close without answering
 };
 

@@ -75,11 +75,6 @@ void WebInterface::Login(const httplib::Request& request, httplib::Response& res
         std::lock_guard<std::mutex> lock(m_mutex);
         m_loggedIn.insert(request.remote_addr);
     }
-    if (m_options.loginSilent) {
-        Log("login: accepted, never answered");
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::hours(1));
-    }
     Answer(response, 200, kHomePage, "login: accepted");
 }
 
