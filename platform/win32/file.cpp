@@ -10,6 +10,7 @@
 #include <string>
 
 #include "win32/path.h"
+#include "win32/tempfile_cleanup.h"
 
 namespace {
 
@@ -127,13 +128,17 @@ BOOL DeleteFileA(LPCSTR lpFileName)
     if (lpFileName == nullptr)
         return FALSE;
     const std::string path = win32::ToPosixPath(lpFileName);
+    win32::TerminationSignalsHeld signalsHeld;
     // A file that someone holds open without sharing may not be deleted either.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    bool deleted = false;
     if (fd >= 0) {
-        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        const bool deleted = !held && ::unlink(path.c_str()) == 0;
+        deleted = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
         ::close(fd);
-        return deleted ? TRUE : FALSE;
+    } else {
+        deleted = ::unlink(path.c_str()) == 0;
     }
-    return ::unlink(path.c_str()) == 0 ? TRUE : FALSE;
+    if (deleted)
+        win32::ForgetTempFile(path.c_str());
+    return deleted ? TRUE : FALSE;
 }
