@@ -10,6 +10,7 @@
 #include <string>
 
 #include "win32/path.h"
+#include "win32/regular_file.h"
 #include "win32/tempfile_cleanup.h"
 
 namespace {
@@ -48,7 +49,9 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
         (dwFlagsAndAttributes != 0 && dwFlagsAndAttributes != FILE_ATTRIBUTE_NORMAL))
         return INVALID_HANDLE_VALUE;
 
-    const int fd = ::open(win32::ToPosixPath(lpFileName).c_str(), flags, 0666);
+    const std::string path = win32::ToPosixPath(lpFileName);
+    const int fd = dwCreationDisposition == OPEN_EXISTING ? win32::OpenRegularFile(path.c_str(), flags)
+                                                          : ::open(path.c_str(), flags, 0666);
     if (fd < 0)
         return INVALID_HANDLE_VALUE;
     struct stat status;
