@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "scratch_dir.h"
+#include "win32/crt.h"
 #include "win32/path.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +95,31 @@ TEST_F(File, RefusesWhatItDoesNotOffer)
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(GetFileSize(INVALID_HANDLE_VALUE, nullptr), INVALID_FILE_SIZE);
     EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+}
+
+TEST_F(File, ReadOpensTakeRegularFilesOnly)
+{
+    const std::string fifo = (dir_ / "config.xml").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opening the first for reading would wait for a writer; reading the second never ends.
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const std::string windows = win32::ToWindowsPath(path);
+        EXPECT_EQ(Open(windows, GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(Open(windows, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+        for (const char* mode : {"rb", "r+b"}) {
+            errno = 0;
+            EXPECT_EQ(win32::fopen(windows.c_str(), mode), nullptr) << mode;
+            EXPECT_EQ(errno, ENOENT) << mode;
+        }
+    }
+
+    std::ofstream(win32::ToPosixPath(path_.c_str())) << "kept";
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(win32::fopen(path_.c_str(), "rb"), std::fclose);
+    ASSERT_NE(file, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, file.get()), 4u);
+    EXPECT_STREQ(text, "kept");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -109,6 +112,60 @@ TEST_F(Profile, ReadsIntegers)
     for (const Case& c : cases)
         EXPECT_EQ(GetPrivateProfileIntA("n", c.key, 77, path_.c_str()), c.want) << c.key;
     EXPECT_EQ(GetPrivateProfileIntA("n", "plain", 5, "no\\such\\file.ini"), 5u);
+}
+
+// Sets the file's modification time; the access time stays.
+void SetModified(const std::string& posixPath, timespec modified)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    ASSERT_EQ(utimensat(AT_FDCWD, posixPath.c_str(), times, 0), 0);
+}
+
+TEST_F(Profile, AChangedFileIsReadAnew)
+{
+    const std::string posix = win32::ToPosixPath(path_.c_str());
+    const timespec first{1700000000, 100};
+    struct Change {
+        const char* what;
+        timespec modified;
+        bool replace;  // a new file renamed over the old one
+    } changes[] = {
+        {"same size, modified a nanosecond later", {first.tv_sec, first.tv_nsec + 1}, false},
+        {"replaced by a file of the same size and time", first, true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Write("[s]\nkey=old\n");
+        SetModified(posix, first);
+        EXPECT_EQ(Read("s", "key"), "old");
+        if (c.replace) {
+            const std::string other = (dir_.path() / "other.ini").string();
+            std::ofstream(other, std::ios::binary) << "[s]\nkey=new\n";
+            SetModified(other, c.modified);
+            std::filesystem::rename(other, posix);
+        } else {
+            std::fstream(posix, std::ios::binary | std::ios::in | std::ios::out).seekp(8) << "new";
+            SetModified(posix, c.modified);
+        }
+        EXPECT_EQ(Read("s", "key"), "new");
+        EXPECT_EQ(GetPrivateProfileIntA("s", "key", 9, path_.c_str()), 0u);
+    }
+}
+
+TEST_F(Profile, WhatIsNotARegularFileGivesTheDefaultAtOnce)
+{
+    const std::string fifo = (dir_.path() / "fifo.ini").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Reading the first would wait for a writer, the second never ends.
+    for (const std::string& path : {fifo, std::string("/dev/zero"), dir_.path().string()}) {
+        SCOPED_TRACE(path);
+        char buffer[16];
+        EXPECT_EQ(GetPrivateProfileStringA("index", "ItemCount", "dflt", buffer, sizeof buffer,
+                                           win32::ToWindowsPath(path).c_str()),
+                  4u);
+        EXPECT_STREQ(buffer, "dflt");
+        EXPECT_EQ(GetPrivateProfileIntA("index", "ItemCount", 3, win32::ToWindowsPath(path).c_str()), 3u);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "win32/tempfile.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +15,9 @@
 #include <string>
 
 #include "scratch_dir.h"
+#include "win32/file.h"
 #include "win32/path.h"
+#include "win32/tempfile_cleanup.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +75,8 @@ TEST_F(TempFile, CreatesNewOwnerOnlyFiles)
             EXPECT_EQ(status.st_size, 0);
         }
         EXPECT_EQ(names.size(), 20u) << c.prefix;
+        for (const std::string& name : names)
+            EXPECT_TRUE(DeleteFileA(name.c_str())) << name;
     }
 }
 
@@ -89,6 +96,53 @@ TEST_F(TempFile, Failures)
     EXPECT_EQ(GetTempFileNameA((longest + "p").c_str(), "qz", 1, name), 0u);
     EXPECT_NE(GetTempFileNameA(longest.c_str(), "qzz", 0xFFFF, name), 0u);  // the longest name fits
     EXPECT_EQ(std::strlen(name), longest.size() + 1 + 3 + 4 + 4);
+}
+
+// A child that makes two temporary files, deletes the first and puts a file of someone else under
+// its name, then gets the signal. Its wait status.
+int MakeFilesAndSignal(const std::string& windowsDir, int signalNumber, bool ignoredBefore)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (ignoredBefore)
+            signal(signalNumber, SIG_IGN);
+        win32::DeleteTempFilesOnSignals();
+        char deleted[MAX_PATH], live[MAX_PATH];
+        if (GetTempFileNameA(windowsDir.c_str(), "qz", 0, deleted) == 0 || !DeleteFileA(deleted) ||
+            GetTempFileNameA(windowsDir.c_str(), "cfgpak", 0, live) == 0)
+            _exit(2);
+        std::ofstream(win32::ToPosixPath(deleted)) << "not ours";
+        raise(signalNumber);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_F(TempFile, TerminationSignalDeletesTheLiveFilesAndEndsTheProcessByThatSignal)
+{
+    struct Case {
+        int signalNumber;
+        bool ignoredBefore;
+    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGHUP, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << strsignal(c.signalNumber) << (c.ignoredBefore ? ", ignored" : ""));
+        ScratchDir folder;
+        const int status =
+            MakeFilesAndSignal(win32::ToWindowsPath(folder.path().string()), c.signalNumber, c.ignoredBefore);
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            left.insert(entry.path().filename().string().substr(0, 2));
+        if (c.ignoredBefore) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(left, (std::set<std::string>{"cf", "qz"}));
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << status;
+            // The file under the deleted one's name is another's: it stays.
+            EXPECT_EQ(left, (std::set<std::string>{"qz"}));
+        }
+    }
 }
 
 }  // namespace

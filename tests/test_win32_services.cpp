@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -81,6 +86,53 @@ TEST_F(MutexTest, NamesAreKeptApartWhateverTheirBytes) {
     ASSERT_NE(CreateMutexA(nullptr, FALSE, "a/b"), nullptr);
     EXPECT_EQ(ErrorInChild("a%2Fb"), ERROR_SUCCESS);
     EXPECT_EQ(ErrorInChild("a/b"), ERROR_ALREADY_EXISTS & 0xFF);
+}
+
+// In a child of its own: /tmp becomes an empty file system of the child's mount namespace in which
+// the folder /tmp/win32-<uid> belongs to another user, as if that user had made it first. As root the
+// folder is handed to nobody; a user without root enters a user namespace of its own, in which a
+// bind of "/" (whose real owner is not mapped there) stands in for the folder. false when the
+// machine allows neither.
+bool ForeignFolderInPrivateTmp() {
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (uid != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    } else if (unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    const std::string folder = "/tmp/win32-" + std::to_string(getuid());
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0 || mkdir(folder.c_str(), 0700) != 0)
+        return false;
+    if (uid == 0) return chown(folder.c_str(), 65534, 65534) == 0;
+    struct stat root;
+    return mount("/", folder.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0 && stat(folder.c_str(), &root) == 0 &&
+           root.st_uid != getuid();
+}
+
+TEST_F(MutexTest, AnotherUsersFolderDoesNotTakeTheNameAwayWithoutRuntimeFolder) {
+    pid_t child = fork();
+    if (child == 0) {
+        // The home, too, lies in the child's own /tmp.
+        if (!ForeignFolderInPrivateTmp() || mkdir("/tmp/home", 0700) != 0) _exit(254);
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("HOME", "/tmp/home", 1);
+        const char* name = "Install Wizard can only run once!";
+        if (CreateMutexA(nullptr, FALSE, name) == nullptr || GetLastError() != ERROR_SUCCESS) _exit(1);
+        // The second holder still meets the first.
+        if (CreateMutexA(nullptr, FALSE, name) == nullptr || GetLastError() != ERROR_ALREADY_EXISTS) _exit(2);
+        struct stat folder;
+        _exit(lstat("/tmp/home/.win32-mutex", &folder) == 0 && S_ISDIR(folder.st_mode) ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 254) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(LibraryTest, BareNameIsFoundInTheProgramsFolder) {

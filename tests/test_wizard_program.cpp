@@ -48,6 +48,7 @@ protected:
         pid_t child = fork();
         if (child == 0) {
             if (chdir(cd.path().c_str()) != 0) _exit(126);
+            setenv("TMPDIR", runtime.path().c_str(), 1);
             int in = open("script.txt", O_RDONLY);
             dup2(in, 0);
             dup2(out[1], 1);

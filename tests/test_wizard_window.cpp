@@ -51,6 +51,14 @@ public:
 
     bool Started() const { return pid_ > 0; }
 
+    // Sends the signal and returns the wait status once the program has ended.
+    int End(int signalNumber) {
+        int status = -1;
+        if (pid_ > 0 && kill(pid_, signalNumber) == 0) waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
 private:
     pid_t pid_ = -1;
 };
@@ -136,6 +144,7 @@ protected:
         fs::copy_file(PLUGIN_LIBRARY, cd_ / "Plugin.dll");
         fs::create_directories(store_);
         fs::create_directories(runtime_);
+        fs::create_directories(temp_);
         dir_.Write("password", "admin");
         // Setup's single-instance lock lives here, away from any other copy on the machine.
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
@@ -169,7 +178,8 @@ protected:
 
     // Starts setup from the CD root and returns its window once it shows.
     std::string StartSetup() {
-        setup_ = std::make_unique<Child>(std::vector<std::string>{"./setup"}, cd_);
+        // The save's temporary files, which hold the password, stay in the test's own folder.
+        setup_ = std::make_unique<Child>(std::vector<std::string>{"env", "TMPDIR=" + temp_.string(), "./setup"}, cd_);
         EXPECT_TRUE(setup_->Started());
         std::string window;
         Eventually([&] { return !(window = VisibleWindow("^setup$")).empty(); });
@@ -194,6 +204,7 @@ protected:
     fs::path cd_ = dir_.path() / "cd";
     fs::path store_ = dir_.path() / "store";
     fs::path runtime_ = dir_.path() / "run";
+    fs::path temp_ = dir_.path() / "temp";
     std::unique_ptr<Child> display_;
     std::unique_ptr<Child> setup_;
 };
@@ -299,6 +310,32 @@ TEST_F(WindowTest, PasswordFieldEditsTheTypedText) {
     const fs::path stored = store_ / "config.xml";
     EXPECT_TRUE(Eventually([&] { return FileBytes(stored).find("<password>SEr_pt</password>") != std::string::npos; }))
         << FileBytes(stored);
+}
+
+TEST_F(WindowTest, SetupEndedBySigtermDuringTheSaveLeavesNoTemporaryFile) {
+    // No time limit on the restart: the save holds until the signal comes.
+    const fs::path index = cd_ / "English" / "index.ini";
+    std::string text = FileBytes(index);
+    const std::size_t limit = text.find("RestartTimeOut=5");
+    ASSERT_NE(limit, std::string::npos);
+    text.replace(limit, 16, "RestartTimeOut=0");
+    std::ofstream(index, std::ios::binary | std::ios::trunc) << text;
+
+    auto gateway = StartGateway({"--restart-silent"});
+    std::string window = StartSetup();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    TypeAt(window, kUsername, "demo.user");
+    TypeAt(window, kPassword, "secret");
+    ClickAt(window, kSave);
+    // The upload has reached the gateway, so the save waits for the restart, its two files made.
+    ASSERT_TRUE(Eventually([&] {
+        return fs::exists(store_ / "config.xml") &&
+               std::distance(fs::directory_iterator(temp_), fs::directory_iterator()) == 2;
+    }));
+
+    const int status = setup_->End(SIGTERM);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(fs::is_empty(temp_));
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ xdpyinfo >/dev/null 2>&1 || fail "no connection to $DISPLAY: $(cat "$work/xvfb.l
 # The single-instance mutex lives here, apart from any wizard the user runs.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# So is every temporary file of the wizard.
+export TMPDIR="$work/tmp"
+mkdir "$TMPDIR"
 
 # A CD root with the program beside its folders, as on the medium.
 make_cd() {  # make_cd <folder>

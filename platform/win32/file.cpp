@@ -10,6 +10,8 @@
 #include <string>
 
 #include "win32/path.h"
+#include "win32/regular_file.h"
+#include "win32/tempfile_cleanup.h"
 
 namespace {
 
@@ -47,7 +49,9 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
         (dwFlagsAndAttributes != 0 && dwFlagsAndAttributes != FILE_ATTRIBUTE_NORMAL))
         return INVALID_HANDLE_VALUE;
 
-    const int fd = ::open(win32::ToPosixPath(lpFileName).c_str(), flags, 0666);
+    const std::string path = win32::ToPosixPath(lpFileName);
+    const int fd = dwCreationDisposition == OPEN_EXISTING ? win32::OpenRegularFile(path.c_str(), flags)
+                                                          : ::open(path.c_str(), flags, 0666);
     if (fd < 0)
         return INVALID_HANDLE_VALUE;
     struct stat status;
@@ -127,13 +131,17 @@ BOOL DeleteFileA(LPCSTR lpFileName)
     if (lpFileName == nullptr)
         return FALSE;
     const std::string path = win32::ToPosixPath(lpFileName);
+    win32::TerminationSignalsHeld signalsHeld;
     // A file that someone holds open without sharing may not be deleted either.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    bool deleted = false;
     if (fd >= 0) {
-        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        const bool deleted = !held && ::unlink(path.c_str()) == 0;
+        deleted = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
         ::close(fd);
-        return deleted ? TRUE : FALSE;
+    } else {
+        deleted = ::unlink(path.c_str()) == 0;
     }
-    return ::unlink(path.c_str()) == 0 ? TRUE : FALSE;
+    if (deleted)
+        win32::ForgetTempFile(path.c_str());
+    return deleted ? TRUE : FALSE;
 }

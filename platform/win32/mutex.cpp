@@ -4,6 +4,7 @@
 #include "win32/handle.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -39,11 +41,27 @@ MutexObject::~MutexObject() {
     if (fd >= 0) close(fd);
 }
 
-// $XDG_RUNTIME_DIR, or /tmp/win32-<uid> made private to the user. Empty when neither is safe.
+// The user's home: $HOME, else the one the user database gives. Empty when there is none.
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    std::vector<char> buffer(16384);
+    passwd entry;
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] != '/')
+        return {};
+    return found->pw_dir;
+}
+
+// $XDG_RUNTIME_DIR, or a folder of the user's own under the home folder, where no other user can
+// make it first. Empty when neither is there and private to the user.
 std::string RuntimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/') return runtime;
-    std::string folder = "/tmp/win32-" + std::to_string(getuid());
+    const std::string home = HomeFolder();
+    if (home.empty()) return {};
+    std::string folder = home + "/.win32-mutex";
     mkdir(folder.c_str(), 0700);
     struct stat info;
     if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||

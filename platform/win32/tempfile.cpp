@@ -11,6 +11,7 @@
 #include <string>
 
 #include "win32/path.h"
+#include "win32/tempfile_cleanup.h"
 
 DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer)
 {
@@ -59,10 +60,13 @@ UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LP
             number = 1;
         if (!FormName(lpPathName, lpPrefixString, number, lpTempFileName))
             return 0;
-        const int fd = ::open(win32::ToPosixPath(lpTempFileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                              0600);
+        const std::string path = win32::ToPosixPath(lpTempFileName);
+        // Made and recorded before a termination signal may look for it.
+        win32::TerminationSignalsHeld held;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
+            win32::RememberTempFile(path.c_str());
             return number;
         }
         if (errno != EEXIST)

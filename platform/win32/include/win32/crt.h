@@ -5,6 +5,7 @@
 
 namespace win32 {
 
+// A mode that reads ("r...") opens regular files only; anything else counts as missing (ENOENT).
 std::FILE* fopen(const char* path, const char* mode);
 std::FILE* freopen(const char* path, const char* mode, std::FILE* stream);
 

@@ -13,6 +13,7 @@
 #define FILE_ATTRIBUTE_NORMAL 0x80
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 
+// OPEN_EXISTING opens regular files only; anything else counts as missing.
 // Share mode 0 takes an exclusive lock on the file, so a second open fails until CloseHandle.
 // CREATE_ALWAYS truncates an existing file only once that lock is held.
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPVOID lpSecurityAttributes,

@@ -3,7 +3,9 @@
 // Section and key names match without regard to ASCII case and the first match wins; blanks
 // around names and values and one pair of enclosing quotes are dropped; lines starting with ";"
 // are comments; LF and CR LF end lines; bytes pass unchanged. A missing file, section or key
-// gives the default. Listing sections or keys (a null section or key name) is not offered.
+// gives the default, and so does a path that is not a regular file (a FIFO, a device). A file is
+// read again only once it changed (device, inode, size or modification time).
+// Listing sections or keys (a null section or key name) is not offered.
 #pragma once
 
 #include "win32/types.h"

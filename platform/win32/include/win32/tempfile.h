@@ -9,5 +9,6 @@ DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
 
 // "<path>\<up to 3 prefix characters><hex number>.tmp" into a MAX_PATH buffer. With uUnique 0
 // the number is chosen and the file created empty, owner-only (0600), never over an existing
-// one; otherwise the low 16 bits of uUnique are used and no file is made. 0 on failure.
+// one, and recorded as live (win32/tempfile_cleanup.h) until DeleteFileA deletes it; otherwise
+// the low 16 bits of uUnique are used and no file is made. 0 on failure.
 UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName);
