@@ -58,10 +58,11 @@ void XmlDocument::ShiftRecordsBefore(int end, int position, int delta, bool skip
     // The pass moves every record of the tree at or behind the first follower's offset. Position,
     // which the caller may have placed there already, and the released records keep theirs.
     const int threshold = elements.At(follower).start;
-    std::vector<std::pair<int, int>> kept{{position, changed.start}};
+    const int placed = changed.start;
+    std::vector<std::pair<int, int>> released;
     for (int r = releasedChain; r; r = elements.At(r).nextSibling)
         if (r > root && r < end && elements.At(r).start >= threshold)
-            kept.emplace_back(r, elements.At(r).start);
+            released.emplace_back(r, elements.At(r).start);
     constexpr int mask = ElementStore::SegmentRecords - 1;
     for (int index = root + 1; index < end;) {
         const int stop = std::min(end, (index | mask) + 1);  // the end of index's segment
@@ -73,7 +74,8 @@ void XmlDocument::ShiftRecordsBefore(int end, int position, int delta, bool skip
                 record->start += delta;
         index = stop;
     }
-    for (const auto& [index, start] : kept)
+    elements.At(position).start = placed;
+    for (const auto& [index, start] : released)
         elements.At(index).start = start;
 }
 
