@@ -46,8 +46,12 @@ void SetTextAtPlace(benchmark::State& state)
     int followers = 0;
     const int nat = Target(doc, static_cast<int>(state.range(0)), followers);
     doc.SetPosition(doc.elements.At(nat).parent, nat, 0);
-    // Two values of different lengths, so that every edit moves the text and the records.
+    // Two values of different lengths, so that every edit moves the text and the records by the
+    // same 6 bytes. The edit before the loop grows the text's room once, so that no timed edit
+    // copies the text into a new buffer; it goes through SetTextAt, so that SetText is called by
+    // the timed edits alone (bench/xml_edit_instructions counts them).
     const char* const values[] = {"0", "enabled"};
+    doc.SetTextAt(nat, values[1], 0);
     int k = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(doc.SetText(values[k], 0));

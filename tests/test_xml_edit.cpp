@@ -544,6 +544,29 @@ TEST(ShiftPositions, MovesFollowersAndGrowsEnclosers)
     EXPECT_EQ(doc.elements.At(r).length, 40);
 }
 
+TEST(ShiftPositions, LeavesReleasedRecordsWhereTheyWere)
+{
+    // b and c are released where later elements stand, so that a shift by offsets alone would
+    // move them; the records keep the offsets they had when they were given back.
+    XmlDocument doc;
+    doc.SetDocumentText("<r><a>x</a><b><c/></b><d/></r>");
+    const int r = NthElement(doc, 1), a = NthElement(doc, 2), b = NthElement(doc, 3), c = NthElement(doc, 4),
+              d = NthElement(doc, 5);
+    doc.SetPosition(r, b, 0);
+    ASSERT_TRUE(doc.RemoveElement());
+    ASSERT_EQ(doc.elements.At(b).start, 11);
+    ASSERT_EQ(doc.elements.At(c).start, 14);
+    for (const char* text : {"longer text", ""}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(doc.SetTextAt(a, text, 0));
+        ExpectExact(doc);
+        EXPECT_EQ(doc.elements.At(b).start, 11);
+        EXPECT_EQ(doc.elements.At(c).start, 14);
+    }
+    EXPECT_EQ(doc.documentText, "<r><a></a><d/></r>");
+    EXPECT_EQ(doc.elements.At(d).start, 10);
+}
+
 TEST(ReplaceText, ReservesAheadWhenTheTextOutgrowsItsRoom)
 {
     XmlDocument doc;

@@ -288,6 +288,9 @@ public:
     bool EndTagFits(int parent) const;
     void ReplaceText(int offset, int length, const std::string& text);
     void ShiftPositions(int position, int delta, bool skipChildren);
+    // ShiftPositions over the records handed out before `end`: those from `end` on were made for
+    // the change and stand where they belong already.
+    void ShiftRecordsBefore(int end, int position, int delta, bool skipChildren);
     void ShiftForNode(int parent, int current, int delta);
 
     // Attributes

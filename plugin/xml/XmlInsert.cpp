@@ -151,7 +151,7 @@ bool XmlDocument::AddMarkup(const char* markup, int flags)
 
     const int delta = static_cast<int>(request.text.size()) - replaced;
     if (first)
-        ShiftPositions(last, delta, true);
+        ShiftRecordsBefore(scratch, last, delta, true);
     else
         ShiftForNode(place.parent, place.after, delta);
 

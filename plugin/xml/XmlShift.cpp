@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 void XmlDocument::ReplaceText(int offset, int length, const std::string& text)
 {
@@ -22,42 +24,59 @@ void XmlDocument::ReplaceText(int offset, int length, const std::string& text)
 
 void XmlDocument::ShiftPositions(int position, int delta, bool skipChildren)
 {
-    int p = position;
-    int top = elements.At(p).parent;
-    bool firstStep = true;
-    // Record 0 and scratch parents have no start tag; the walk stops there.
-    while (elements.At(p).StartTagLength() != 0) {
-        const ElementRecord& record = elements.At(p);
-        bool descended = false;
-        if (p == top) {
-            // Climbed back to an element around the change: its children lie before the change.
-            top = record.parent;
-        } else if (record.firstChild && !(firstStep && skipChildren)) {
-            p = record.firstChild;
-            descended = true;
-        }
-        if (!descended) {
-            if (record.nextSibling) {
-                p = record.nextSibling;
-            } else {
-                for (;;) {
-                    p = elements.At(p).parent;
-                    if (p == top)
-                        break;
-                    if (elements.At(p).nextSibling) {
-                        p = elements.At(p).nextSibling;
-                        break;
-                    }
-                }
-            }
-        }
-        ElementRecord& next = elements.At(p);
-        if (p == top)
-            next.length += delta;
-        else
-            next.start += delta;
-        firstStep = false;
+    ShiftRecordsBefore(nextFreeElement, position, delta, skipChildren);
+}
+
+// Elements follow one another in document order at rising offsets: those behind the change are
+// the live records at or behind the first of them, so one pass over the store moves them, and
+// only the enclosing elements are reached through the links.
+void XmlDocument::ShiftRecordsBefore(int end, int position, int delta, bool skipChildren)
+{
+    const ElementRecord& changed = elements.At(position);
+    // Record 0 and scratch parents have no start tag: nothing encloses or follows them.
+    if (changed.StartTagLength() == 0)
+        return;
+    // The first element behind the change: position's first child unless its children stay, else
+    // the next sibling of position or of the nearest enclosing element that has one.
+    int follower = skipChildren ? 0 : changed.firstChild;
+    for (int p = position; !follower && elements.At(p).StartTagLength() != 0; p = elements.At(p).parent)
+        follower = elements.At(p).nextSibling;
+
+    // The enclosing elements grow, up to the root of the tree: record 0, or a scratch parent,
+    // whose records were all handed out after it.
+    int root = changed.parent;
+    for (;;) {
+        ElementRecord& record = elements.At(root);
+        record.length += delta;
+        if (record.StartTagLength() == 0)
+            break;
+        root = record.parent;
     }
+    if (!follower)
+        return;
+
+    // The pass moves every record of the tree at or behind the first follower's offset. Position,
+    // which the caller may have placed there already, and the released records keep theirs.
+    const int threshold = elements.At(follower).start;
+    const int placed = changed.start;
+    std::vector<std::pair<int, int>> released;
+    for (int r = releasedChain; r; r = elements.At(r).nextSibling)
+        if (r > root && r < end && elements.At(r).start >= threshold)
+            released.emplace_back(r, elements.At(r).start);
+    constexpr int mask = ElementStore::SegmentRecords - 1;
+    for (int index = root + 1; index < end;) {
+        const int stop = std::min(end, (index | mask) + 1);  // the end of index's segment
+        ElementRecord* record = &elements.At(index);
+        // Unrolled: near the start of a large document this loop is nearly all an edit costs.
+#pragma GCC unroll 8
+        for (ElementRecord* const last = record + (stop - index); record != last; ++record)
+            if (record->start >= threshold)
+                record->start += delta;
+        index = stop;
+    }
+    elements.At(position).start = placed;
+    for (const auto& [index, start] : released)
+        elements.At(index).start = start;
 }
 
 void XmlDocument::ShiftForNode(int parent, int current, int delta)

@@ -166,7 +166,7 @@ bool XmlDocument::SetInnerMarkup(const char* markup)
     ReleaseElement(scratch);
 
     const int delta = static_cast<int>(request.text.size()) - replaced;
-    ShiftPositions(e, delta, true);
+    ShiftRecordsBefore(scratch, e, delta, true);
     elements.At(e).length += delta;
     SetPosition(parentPosition, currentPosition, 0);
     return ok;
