@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -306,8 +308,10 @@ TEST_F(SaveToDevice, DocumentThatCannotBeSentStopsBeforeAnyRequest)
         std::string shellPrefix;
         bool bFound;
         const char* line;
+        bool bFifo = false;  // with no config: a FIFO in its place, which must not block the save
     } cases[] = {
         {"missing", nullptr, "", false, "ERROR:Can't load config.xml\\r\\n"},
+        {"a FIFO", nullptr, "", false, "ERROR:Can't load config.xml\\r\\n", true},
         {"too small to pack", "<cfg/>", "", false, "ERROR:Can't pack configuration image\\r\\n"},
         {"packs past the image's limit", oversize.c_str(), "", true, "ERROR:Can't pack configuration image\\r\\n"},
         // The save's files may not grow past one block (512 or 1024 bytes), so the copy of some 2 kB
@@ -317,10 +321,13 @@ TEST_F(SaveToDevice, DocumentThatCannotBeSentStopsBeforeAnyRequest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.config)
+        const fs::path config = m_cd / "English" / "item" / "config.xml";
+        fs::remove(config);
+        if (c.config) {
             WriteConfig(c.config);
-        else
-            fs::remove(m_cd / "English" / "item" / "config.xml");
+        } else if (c.bFifo) {
+            ASSERT_EQ(mkfifo(config.c_str(), 0600), 0);
+        }
         m_shellPrefix = c.shellPrefix;
         const SaveRun run = Save({}, "u", "p", "0", "", "");
 
