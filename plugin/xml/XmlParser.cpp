@@ -44,7 +44,7 @@ public:
         stack.Push();
         for (;;) {
             NodeRecord& node = stack.Top();
-            const int kind = ScanNode(cursor, node);
+            const int kind = ScanNodeNameInPlace(cursor, node);
             if (kind == XmlNodeType::Element) {
                 if (node.length > ElementRecord::MaxStartTagLength)
                     Error(Format("Element tag at offset %d too long", node.start));
@@ -107,7 +107,7 @@ private:
     {
         int k = depth;
         int closed = open;
-        while (k > 0 && !cursor.MatchName(stack.At(k - 1).text)) {
+        while (k > 0 && !cursor.MatchElementName(stack.At(k - 1).start)) {
             --k;
             closed = store.At(closed).parent;
         }
@@ -140,11 +140,13 @@ private:
             return;
         store.At(root).flags |= ElementFlags::IllFormed;
         if (doc.resultText.empty()) {
-            const NodeRecord& innermost = stack.At(depth - 1);
+            const int innermost = stack.At(depth - 1).start;
+            const std::string name(cursor.text + innermost + 1,
+                                   static_cast<std::size_t>(ElementNameLength(cursor.text, innermost)));
             doc.resultText =
                 endTag ? Format("End tag '%s' at offset %d does not match start tag '%s' at offset %d",
-                                cursor.NameText().c_str(), endTag->start + 1, innermost.text.c_str(), innermost.start)
-                       : Format("Element '%s' at offset %d not ended", innermost.text.c_str(), innermost.start);
+                                cursor.NameText().c_str(), endTag->start + 1, name.c_str(), innermost)
+                       : Format("Element '%s' at offset %d not ended", name.c_str(), innermost);
         }
 
         int target = open;

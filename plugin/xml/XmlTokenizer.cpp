@@ -5,23 +5,26 @@
 
 namespace {
 
-bool IsSpace(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Byte classes, so that the long runs of a node are passed over without the full rule set.
-enum : unsigned char {
-    EndsName = 1,         // NUL, whitespace, "/", ">": the end of an element, end-tag or target name
-    StopsInTag = 2,       // NUL, "<", ">", quotes: the bytes a node with a closing sequence looks at
-    DelimitsToken = 4,    // NUL, whitespace and the one-byte tokens of ReadName
-    EndsText = 8,         // NUL, "<", ">": where character data may end
+// Byte classes, so that each byte of a long run costs one table look-up.
+enum : unsigned short {
+    Space = 1,             // space, tab, LF, CR
+    EndsName = 2,          // NUL, whitespace, "/", ">": the end of an element, end-tag or target name
+    StopsInTag = 4,        // NUL, "<", ">", quotes: the bytes a node with a closing sequence looks at
+    DelimitsToken = 8,     // NUL, whitespace and the one-byte tokens of ReadName
+    EndsText = 0x10,       // NUL, "<", ">": where character data may end
+    StopsInStartTag = 0x20,  // NUL, ">", quotes: what matters in a start tag behind its name
+    EndsQuoted = 0x40,     // NUL, double quote: the end of a double-quoted value
+    EndsApostrophed = 0x80,  // NUL, apostrophe: the end of an apostrophe-quoted value
+    EndsEndTag = 0x100,    // NUL, ">": the end of an end tag behind its name
+    StartsName = 0x200,    // "A" to "Z", "_", ":", "a" and above: the first byte of an element name
 };
 
 struct ByteClasses {
-    unsigned char of[256] = {};
+    unsigned short of[256] = {};
     constexpr ByteClasses()
     {
+        for (unsigned char c : {' ', '\t', '\n', '\r'})
+            of[c] |= Space;
         for (unsigned char c : {'\0', ' ', '\t', '\n', '\r', '/', '>'})
             of[c] |= EndsName;
         for (unsigned char c : {'\0', '<', '>', '"', '\''})
@@ -30,13 +33,55 @@ struct ByteClasses {
             of[c] |= DelimitsToken;
         for (unsigned char c : {'\0', '<', '>'})
             of[c] |= EndsText;
+        for (unsigned char c : {'\0', '>', '"', '\''})
+            of[c] |= StopsInStartTag;
+        for (unsigned char c : {'\0', '"'})
+            of[c] |= EndsQuoted;
+        for (unsigned char c : {'\0', '\''})
+            of[c] |= EndsApostrophed;
+        for (unsigned char c : {'\0', '>'})
+            of[c] |= EndsEndTag;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            of[c] |= StartsName;
+        for (int c = 'a'; c <= 0xFF; ++c)
+            of[c] |= StartsName;
+        of['_'] |= StartsName;
+        of[':'] |= StartsName;
     }
 };
 constexpr ByteClasses classes;
 
-bool Is(unsigned char c, unsigned char cls)
+bool Is(char c, unsigned cls)
 {
-    return classes.of[c] & cls;
+    return classes.of[static_cast<unsigned char>(c)] & cls;
+}
+
+bool IsSpace(char c)
+{
+    return Is(c, Space);
+}
+
+// The first offset from p whose byte is of the class; every stop class holds NUL, so the
+// scan never passes the text's end. Unrolled: most runs are a few bytes to a few dozen.
+int SkipTo(const char* text, int p, unsigned cls)
+{
+    for (;; p += 4) {
+        if (Is(text[p], cls))
+            return p;
+        if (Is(text[p + 1], cls))
+            return p + 1;
+        if (Is(text[p + 2], cls))
+            return p + 2;
+        if (Is(text[p + 3], cls))
+            return p + 3;
+    }
+}
+
+int SkipSpaceRun(const char* text, int p)
+{
+    while (IsSpace(text[p]))
+        ++p;
+    return p;
 }
 
 char ToLower(char c)
@@ -69,12 +114,26 @@ const char* UnterminatedWord(int kind, bool inDoctype)
     }
 }
 
+// The first n bytes agree, without regard to ASCII letter case when asked.
+bool SameBytes(const char* a, const char* b, int n, bool ignoreCase)
+{
+    if (ignoreCase) {
+        for (int i = 0; i < n; ++i)
+            if (ToLower(a[i]) != ToLower(b[i]))
+                return false;
+    } else {
+        for (int i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool SkipSpaces(const char* text, int& offset)
 {
-    while (text[offset] && IsSpace(static_cast<unsigned char>(text[offset])))
-        ++offset;
+    offset = SkipSpaceRun(text, offset);
     return text[offset] != '\0';
 }
 
@@ -88,8 +147,7 @@ bool ScanCursor::ReadName()
         nextOffset = p;
         return false;
     }
-    while (!Is(static_cast<unsigned char>(text[p]), DelimitsToken))
-        ++p;
+    p = SkipTo(text, p, DelimitsToken);
     if (p == nameStart)
         ++p;  // a delimiter is a token of its own
     nameEnd = p - 1;
@@ -107,27 +165,31 @@ std::string ScanCursor::NameText() const
 bool ScanCursor::MatchName(const char* name) const
 {
     const int n = NameLength();
-    const char* own = text + nameStart;
     // The scanned name holds no NUL, so a shorter wanted name differs at its terminator.
-    if (flags & DocumentFlags::IgnoreCase) {
-        for (int i = 0; i < n; ++i)
-            if (ToLower(own[i]) != ToLower(name[i]))
-                return false;
-    } else {
-        for (int i = 0; i < n; ++i)
-            if (own[i] != name[i])
-                return false;
-    }
+    if (!SameBytes(text + nameStart, name, n, flags & DocumentFlags::IgnoreCase))
+        return false;
     const char after = name[n > 0 ? n : 0];
     return after == '\0' || std::strchr(" =/[]", after) != nullptr;
 }
 
-namespace {
-
-bool StartsElementName(unsigned char c)
+bool ScanCursor::MatchElementName(int start) const
 {
-    return (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 'a';
+    // An end-tag name holds no byte that ends an element name, so the bytes differ where the
+    // element's name ends before n; "/" and space end the element's name themselves.
+    const int n = NameLength();
+    const char* name = text + start + 1;
+    if (!SameBytes(text + nameStart, name, n, flags & DocumentFlags::IgnoreCase))
+        return false;
+    const char after = name[n > 0 ? n : 0];
+    return Is(after, EndsName) || after == '=' || after == '[' || after == ']';
 }
+
+int ElementNameLength(const char* text, int start)
+{
+    return SkipTo(text, start + 1, EndsName) - start - 1;
+}
+
+namespace {
 
 constexpr int NotHandled = -100;
 
@@ -139,71 +201,70 @@ int Finish(ScanCursor& cursor, NodeRecord& node, int kind, int end)
     return kind;
 }
 
+// Empty when "/" ends the tag and stands right behind the name, a blank or a quote; the bytes
+// before the name's end do not count.
+bool EndsEmpty(const char* text, int tagBody, int close)
+{
+    if (close - 1 < tagBody || text[close - 1] != '/')
+        return false;
+    const char before = close - 2 >= tagBody ? text[close - 2] : '\0';
+    return !before || IsSpace(before) || before == '\'' || before == '"';
+}
+
 // The commonest nodes, start tags, end tags, character data and whitespace, read directly.
 // Anything unusual on the way (the text ending inside a tag) is left to the full rules.
-int ScanCommon(ScanCursor& cursor, NodeRecord& node)
+int ScanCommon(ScanCursor& cursor, NodeRecord& node, bool copyName)
 {
     const char* const text = cursor.text;
     const int start = node.start;
     int p = start;
     if (text[p] != '<') {
-        while (IsSpace(static_cast<unsigned char>(text[p])))
-            ++p;
+        p = SkipSpaceRun(text, p);
         if (text[p] == '<' || !text[p])
             return Finish(cursor, node, XmlNodeType::Whitespace, p - 1);
         // The first byte of character data never ends it, even a ">".
-        ++p;
-        while (!Is(static_cast<unsigned char>(text[p]), EndsText))
-            ++p;
+        p = SkipTo(text, p + 1, EndsText);
         return Finish(cursor, node, XmlNodeType::Text, text[p] == '>' ? p : p - 1);
     }
 
-    const unsigned char first = static_cast<unsigned char>(text[start + 1]);
+    const char first = text[start + 1];
     if (first == '/') {
-        p = start + 2;
-        while (!Is(static_cast<unsigned char>(text[p]), EndsName))
-            ++p;
+        p = SkipTo(text, start + 2, EndsName);
         const int nameEnd = p - 1;
-        while (text[p] && text[p] != '>')
-            ++p;
+        p = SkipTo(text, p, EndsEndTag);
         if (!text[p])
             return NotHandled;
         cursor.nameStart = start + 2;
         cursor.nameEnd = nameEnd;
         return Finish(cursor, node, ScanResult::EndTag, p);
     }
-    if (!StartsElementName(first))
+    if (!Is(first, StartsName))
         return NotHandled;
 
-    p = start + 1;
-    while (!Is(static_cast<unsigned char>(text[p]), EndsName))
-        ++p;
-    const int tagBody = p;
-    bool inQuotes = false;
-    bool inApostrophes = false;
-    for (;; ++p) {
+    const int tagBody = SkipTo(text, start + 1, EndsName);
+    p = tagBody;
+    for (;;) {
+        p = SkipTo(text, p, StopsInStartTag);
         const char b = text[p];
+        if (b == '>')
+            break;
         if (!b)
             return NotHandled;
-        if (b == '>' && !inQuotes && !inApostrophes)
-            break;
-        if (b == '"' && !inApostrophes)
-            inQuotes = !inQuotes;
-        else if (b == '\'' && !inQuotes)
-            inApostrophes = !inApostrophes;
+        // A quoted value: only its closing quote ends it.
+        p = SkipTo(text, p + 1, b == '"' ? EndsQuoted : EndsApostrophed);
+        if (!text[p])
+            return NotHandled;
+        ++p;
     }
-    node.text.assign(text + start + 1, static_cast<std::size_t>(tagBody - start - 1));
-    // Empty when "/" ends the tag and stands right behind the name, a blank or a quote.
-    if (p - 1 >= tagBody && text[p - 1] == '/') {
-        const unsigned char before = p - 2 >= tagBody ? static_cast<unsigned char>(text[p - 2]) : 0;
-        if (!before || IsSpace(before) || before == '\'' || before == '"')
-            node.flags |= NodeRecord::EmptyTag;
-    }
+    if (copyName)
+        node.text.assign(text + start + 1, static_cast<std::size_t>(tagBody - start - 1));
+    if (EndsEmpty(text, tagBody, p))
+        node.flags |= NodeRecord::EmptyTag;
     return Finish(cursor, node, XmlNodeType::Element, p);
 }
 
 // Every rule of the scanner, byte by byte.
-int ScanFull(ScanCursor& cursor, NodeRecord& node)
+int ScanFull(ScanCursor& cursor, NodeRecord& node, bool copyName)
 {
     const char* const text = cursor.text;
     const int start = node.start;
@@ -230,7 +291,7 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
     };
 
     for (int p = start;; ++p) {
-        const unsigned char b = static_cast<unsigned char>(text[p]);
+        const char b = text[p];
         if (!b) {
             end = p - 1;
             if (kind != XmlNodeType::Text && kind != XmlNodeType::Whitespace) {
@@ -242,14 +303,13 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
 
         if (pendingName >= 0) {
             if (!Is(b, EndsName)) {
-                while (!Is(static_cast<unsigned char>(text[p + 1]), EndsName))
-                    ++p;
+                p = SkipTo(text, p + 1, EndsName) - 1;
                 continue;
             }
             if (kind == ScanResult::EndTag) {
                 cursor.nameStart = pendingName;
                 cursor.nameEnd = p - 1;
-            } else {
+            } else if (copyName || kind != XmlNodeType::Element) {
                 node.text.assign(text + pendingName, static_cast<std::size_t>(p - pendingName));
             }
             pendingName = -1;
@@ -261,11 +321,8 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
                 end = p;
                 if (closingLength == 1) {
                     closingLength = 0;
-                    if (kind == XmlNodeType::Element && p - 1 >= tagBody && text[p - 1] == '/') {
-                        const unsigned char before = p - 2 >= tagBody ? static_cast<unsigned char>(text[p - 2]) : 0;
-                        if (!before || IsSpace(before) || before == '\'' || before == '"')
-                            node.flags |= NodeRecord::EmptyTag;
-                    }
+                    if (kind == XmlNodeType::Element && EndsEmpty(text, tagBody, p))
+                        node.flags |= NodeRecord::EmptyTag;
                 } else if (std::memcmp(text + p - (closingLength - 1), closing, closingLength - 1) == 0) {
                     // The bytes before b always lie in the text (its opener came first), so the same
                     // bytes read alike wherever they stand: «<?>» closes at the text's start too.
@@ -285,14 +342,13 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
                 else if (b == '\'' && !inQuotes)
                     inApostrophes = !inApostrophes;
             }
-            // Inside quotes only the matching quote and "<" matter; elsewhere also ">".
+            // Inside quotes only the matching quote, "<" and the end matter; elsewhere also ">".
             if (inQuotes || inApostrophes) {
                 const char quote = inQuotes ? '"' : '\'';
                 while (text[p + 1] && text[p + 1] != quote && text[p + 1] != '<')
                     ++p;
             } else {
-                while (!Is(static_cast<unsigned char>(text[p + 1]), StopsInTag))
-                    ++p;
+                p = SkipTo(text, p + 1, StopsInTag) - 1;
             }
             continue;
         }
@@ -304,8 +360,7 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
             } else if (IsSpace(b)) {
                 kind = XmlNodeType::Whitespace;
                 prefix = Prefix::Spaces;
-                while (IsSpace(static_cast<unsigned char>(text[p + 1])))
-                    ++p;
+                p = SkipSpaceRun(text, p + 1) - 1;
             } else {
                 setClosing("<", 1);
                 kind = XmlNodeType::Text;
@@ -326,7 +381,7 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
             break;
         case Prefix::Less:
             prefix = Prefix::Decided;
-            if (StartsElementName(b)) {
+            if (Is(b, StartsName)) {
                 kind = XmlNodeType::Element;
                 setClosing(">", 1);
                 pendingName = p;
@@ -393,9 +448,7 @@ stop:
     return Finish(cursor, node, kind, end);
 }
 
-}  // namespace
-
-int ScanNode(ScanCursor& cursor, NodeRecord& node)
+int Scan(ScanCursor& cursor, NodeRecord& node, bool copyName)
 {
     node.start = cursor.nextOffset;
     node.flags = 0;
@@ -404,6 +457,18 @@ int ScanNode(ScanCursor& cursor, NodeRecord& node)
         node.length = 0;
         return ScanResult::EndOfText;
     }
-    const int kind = ScanCommon(cursor, node);
-    return kind != NotHandled ? kind : ScanFull(cursor, node);
+    const int kind = ScanCommon(cursor, node, copyName);
+    return kind != NotHandled ? kind : ScanFull(cursor, node, copyName);
+}
+
+}  // namespace
+
+int ScanNode(ScanCursor& cursor, NodeRecord& node)
+{
+    return Scan(cursor, node, true);
+}
+
+int ScanNodeNameInPlace(ScanCursor& cursor, NodeRecord& node)
+{
+    return Scan(cursor, node, false);
 }
