@@ -17,11 +17,12 @@ std::string ReadSample()
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Each level holds a byte of text before the next one.
 std::string Nested(int depth)
 {
     std::string text;
     for (int i = 0; i < depth; ++i)
-        text += "<level>";
+        text += "<level>x";
     for (int i = 0; i < depth; ++i)
         text += "</level>";
     return text;

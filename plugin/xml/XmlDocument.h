@@ -203,8 +203,6 @@ struct ScanCursor {
     std::string NameText() const;
     bool MatchName(const char* name) const;
     bool MatchName(const std::string& name) const { return MatchName(name.c_str()); }
-    // MatchName with the name of the element whose "<" stands at start, read where it stands.
-    bool MatchElementName(int start) const;
     bool FindAttribute(const char* name, int n);
 
     int nameStart;
@@ -218,11 +216,6 @@ struct ScanCursor {
 
 // Reads the node at the cursor's nextOffset: an XmlNodeType kind, or a ScanResult.
 int ScanNode(ScanCursor& cursor, NodeRecord& node);
-// ScanNode for the parser, which reads names where they stand: an element's name is not copied
-// into the node's text.
-int ScanNodeNameInPlace(ScanCursor& cursor, NodeRecord& node);
-// Length of the name of the element whose "<" stands at start.
-int ElementNameLength(const char* text, int start);
 // Skips space, tab, LF and CR; true when the text does not end at the offset reached.
 bool SkipSpaces(const char* text, int& offset);
 

@@ -1,5 +1,5 @@
 #include "OpenTagStack.h"
-#include "XmlDocument.h"
+#include "XmlScanning.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -43,8 +43,11 @@ public:
         doc.resultText.clear();
         stack.Push();
         for (;;) {
+            // Text and whitespace are passed over: one run of them, however split into nodes,
+            // ends at the next "<" (a ">" ends a text node, and the next one begins behind it).
+            cursor.nextOffset = scanning::SkipTo(cursor.text, cursor.nextOffset, scanning::EndsCharacterData);
             NodeRecord& node = stack.Top();
-            const int kind = ScanNodeNameInPlace(cursor, node);
+            const int kind = scanning::Scan(cursor, node, false);
             if (kind == XmlNodeType::Element) {
                 if (node.length > ElementRecord::MaxStartTagLength)
                     Error(Format("Element tag at offset %d too long", node.start));
@@ -107,7 +110,7 @@ private:
     {
         int k = depth;
         int closed = open;
-        while (k > 0 && !cursor.MatchElementName(stack.At(k - 1).start)) {
+        while (k > 0 && !scanning::MatchesElementName(cursor, stack.At(k - 1).start)) {
             --k;
             closed = store.At(closed).parent;
         }
@@ -142,7 +145,7 @@ private:
         if (doc.resultText.empty()) {
             const int innermost = stack.At(depth - 1).start;
             const std::string name(cursor.text + innermost + 1,
-                                   static_cast<std::size_t>(ElementNameLength(cursor.text, innermost)));
+                                   static_cast<std::size_t>(scanning::ElementNameLength(cursor.text, innermost)));
             doc.resultText =
                 endTag ? Format("End tag '%s' at offset %d does not match start tag '%s' at offset %d",
                                 cursor.NameText().c_str(), endTag->start + 1, name.c_str(), innermost)

@@ -1,93 +1,11 @@
-#include "XmlDocument.h"
+#include "XmlScanning.h"
 
 #include <cstdio>
 #include <cstring>
 
+using namespace scanning;
+
 namespace {
-
-// Byte classes, so that each byte of a long run costs one table look-up.
-enum : unsigned short {
-    Space = 1,             // space, tab, LF, CR
-    EndsName = 2,          // NUL, whitespace, "/", ">": the end of an element, end-tag or target name
-    StopsInTag = 4,        // NUL, "<", ">", quotes: the bytes a node with a closing sequence looks at
-    DelimitsToken = 8,     // NUL, whitespace and the one-byte tokens of ReadName
-    EndsText = 0x10,       // NUL, "<", ">": where character data may end
-    StopsInStartTag = 0x20,  // NUL, ">", quotes: what matters in a start tag behind its name
-    EndsQuoted = 0x40,     // NUL, double quote: the end of a double-quoted value
-    EndsApostrophed = 0x80,  // NUL, apostrophe: the end of an apostrophe-quoted value
-    EndsEndTag = 0x100,    // NUL, ">": the end of an end tag behind its name
-    StartsName = 0x200,    // "A" to "Z", "_", ":", "a" and above: the first byte of an element name
-};
-
-struct ByteClasses {
-    unsigned short of[256] = {};
-    constexpr ByteClasses()
-    {
-        for (unsigned char c : {' ', '\t', '\n', '\r'})
-            of[c] |= Space;
-        for (unsigned char c : {'\0', ' ', '\t', '\n', '\r', '/', '>'})
-            of[c] |= EndsName;
-        for (unsigned char c : {'\0', '<', '>', '"', '\''})
-            of[c] |= StopsInTag;
-        for (unsigned char c : {'\0', ' ', '\t', '\n', '\r', '<', '>', '=', '\\', '/', '?', '!'})
-            of[c] |= DelimitsToken;
-        for (unsigned char c : {'\0', '<', '>'})
-            of[c] |= EndsText;
-        for (unsigned char c : {'\0', '>', '"', '\''})
-            of[c] |= StopsInStartTag;
-        for (unsigned char c : {'\0', '"'})
-            of[c] |= EndsQuoted;
-        for (unsigned char c : {'\0', '\''})
-            of[c] |= EndsApostrophed;
-        for (unsigned char c : {'\0', '>'})
-            of[c] |= EndsEndTag;
-        for (int c = 'A'; c <= 'Z'; ++c)
-            of[c] |= StartsName;
-        for (int c = 'a'; c <= 0xFF; ++c)
-            of[c] |= StartsName;
-        of['_'] |= StartsName;
-        of[':'] |= StartsName;
-    }
-};
-constexpr ByteClasses classes;
-
-bool Is(char c, unsigned cls)
-{
-    return classes.of[static_cast<unsigned char>(c)] & cls;
-}
-
-bool IsSpace(char c)
-{
-    return Is(c, Space);
-}
-
-// The first offset from p whose byte is of the class; every stop class holds NUL, so the
-// scan never passes the text's end. Unrolled: most runs are a few bytes to a few dozen.
-int SkipTo(const char* text, int p, unsigned cls)
-{
-    for (;; p += 4) {
-        if (Is(text[p], cls))
-            return p;
-        if (Is(text[p + 1], cls))
-            return p + 1;
-        if (Is(text[p + 2], cls))
-            return p + 2;
-        if (Is(text[p + 3], cls))
-            return p + 3;
-    }
-}
-
-int SkipSpaceRun(const char* text, int p)
-{
-    while (IsSpace(text[p]))
-        ++p;
-    return p;
-}
-
-char ToLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Out of the scanning loop: messages are rare.
 __attribute__((noinline, cold)) void SetMessage(NodeRecord& node, const char* format, const char* word, int offset)
@@ -112,21 +30,6 @@ const char* UnterminatedWord(int kind, bool inDoctype)
     case XmlNodeType::Comment: return "Comment";
     default: return "tag";
     }
-}
-
-// The first n bytes agree, without regard to ASCII letter case when asked.
-bool SameBytes(const char* a, const char* b, int n, bool ignoreCase)
-{
-    if (ignoreCase) {
-        for (int i = 0; i < n; ++i)
-            if (ToLower(a[i]) != ToLower(b[i]))
-                return false;
-    } else {
-        for (int i = 0; i < n; ++i)
-            if (a[i] != b[i])
-                return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -172,99 +75,8 @@ bool ScanCursor::MatchName(const char* name) const
     return after == '\0' || std::strchr(" =/[]", after) != nullptr;
 }
 
-bool ScanCursor::MatchElementName(int start) const
-{
-    // An end-tag name holds no byte that ends an element name, so the bytes differ where the
-    // element's name ends before n; "/" and space end the element's name themselves.
-    const int n = NameLength();
-    const char* name = text + start + 1;
-    if (!SameBytes(text + nameStart, name, n, flags & DocumentFlags::IgnoreCase))
-        return false;
-    const char after = name[n > 0 ? n : 0];
-    return Is(after, EndsName) || after == '=' || after == '[' || after == ']';
-}
-
-int ElementNameLength(const char* text, int start)
-{
-    return SkipTo(text, start + 1, EndsName) - start - 1;
-}
-
-namespace {
-
-constexpr int NotHandled = -100;
-
-int Finish(ScanCursor& cursor, NodeRecord& node, int kind, int end)
-{
-    cursor.nextOffset = end + 1;
-    node.length = end + 1 - node.start;
-    node.type = kind;
-    return kind;
-}
-
-// Empty when "/" ends the tag and stands right behind the name, a blank or a quote; the bytes
-// before the name's end do not count.
-bool EndsEmpty(const char* text, int tagBody, int close)
-{
-    if (close - 1 < tagBody || text[close - 1] != '/')
-        return false;
-    const char before = close - 2 >= tagBody ? text[close - 2] : '\0';
-    return !before || IsSpace(before) || before == '\'' || before == '"';
-}
-
-// The commonest nodes, start tags, end tags, character data and whitespace, read directly.
-// Anything unusual on the way (the text ending inside a tag) is left to the full rules.
-int ScanCommon(ScanCursor& cursor, NodeRecord& node, bool copyName)
-{
-    const char* const text = cursor.text;
-    const int start = node.start;
-    int p = start;
-    if (text[p] != '<') {
-        p = SkipSpaceRun(text, p);
-        if (text[p] == '<' || !text[p])
-            return Finish(cursor, node, XmlNodeType::Whitespace, p - 1);
-        // The first byte of character data never ends it, even a ">".
-        p = SkipTo(text, p + 1, EndsText);
-        return Finish(cursor, node, XmlNodeType::Text, text[p] == '>' ? p : p - 1);
-    }
-
-    const char first = text[start + 1];
-    if (first == '/') {
-        p = SkipTo(text, start + 2, EndsName);
-        const int nameEnd = p - 1;
-        p = SkipTo(text, p, EndsEndTag);
-        if (!text[p])
-            return NotHandled;
-        cursor.nameStart = start + 2;
-        cursor.nameEnd = nameEnd;
-        return Finish(cursor, node, ScanResult::EndTag, p);
-    }
-    if (!Is(first, StartsName))
-        return NotHandled;
-
-    const int tagBody = SkipTo(text, start + 1, EndsName);
-    p = tagBody;
-    for (;;) {
-        p = SkipTo(text, p, StopsInStartTag);
-        const char b = text[p];
-        if (b == '>')
-            break;
-        if (!b)
-            return NotHandled;
-        // A quoted value: only its closing quote ends it.
-        p = SkipTo(text, p + 1, b == '"' ? EndsQuoted : EndsApostrophed);
-        if (!text[p])
-            return NotHandled;
-        ++p;
-    }
-    if (copyName)
-        node.text.assign(text + start + 1, static_cast<std::size_t>(tagBody - start - 1));
-    if (EndsEmpty(text, tagBody, p))
-        node.flags |= NodeRecord::EmptyTag;
-    return Finish(cursor, node, XmlNodeType::Element, p);
-}
-
 // Every rule of the scanner, byte by byte.
-int ScanFull(ScanCursor& cursor, NodeRecord& node, bool copyName)
+int scanning::ScanFull(ScanCursor& cursor, NodeRecord& node, bool copyName)
 {
     const char* const text = cursor.text;
     const int start = node.start;
@@ -448,27 +260,7 @@ stop:
     return Finish(cursor, node, kind, end);
 }
 
-int Scan(ScanCursor& cursor, NodeRecord& node, bool copyName)
-{
-    node.start = cursor.nextOffset;
-    node.flags = 0;
-    if (!cursor.text[node.start]) {
-        node.type = 0;
-        node.length = 0;
-        return ScanResult::EndOfText;
-    }
-    const int kind = ScanCommon(cursor, node, copyName);
-    return kind != NotHandled ? kind : ScanFull(cursor, node, copyName);
-}
-
-}  // namespace
-
 int ScanNode(ScanCursor& cursor, NodeRecord& node)
 {
     return Scan(cursor, node, true);
-}
-
-int ScanNodeNameInPlace(ScanCursor& cursor, NodeRecord& node)
-{
-    return Scan(cursor, node, false);
 }
