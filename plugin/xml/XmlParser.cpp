@@ -61,7 +61,8 @@ public:
             } else if (kind == ScanResult::Malformed) {
                 Error(node.text);
             } else if (kind == ScanResult::EndOfText) {
-                CloseDownTo(0, nullptr);
+                if (depth > 0)
+                    CloseDownTo(0, nullptr);
                 break;
             }
         }
@@ -108,21 +109,32 @@ private:
 
     void EndTag(const NodeRecord& node)
     {
-        int k = depth;
-        int closed = open;
+        // Most end tags close the innermost open element.
+        if (depth > 0 && scanning::MatchesElementName(cursor, stack.At(depth - 1).start)) {
+            Close(open, node);
+            return;
+        }
+        int k = depth - 1;
+        int closed = depth > 0 ? store.At(open).parent : open;
         while (k > 0 && !scanning::MatchesElementName(cursor, stack.At(k - 1).start)) {
             --k;
             closed = store.At(closed).parent;
         }
-        if (k == 0) {
+        if (k <= 0) {
             Error(Format("No start tag for end tag '%s' at offset %d", cursor.NameText().c_str(), node.start));
             return;
         }
-        ElementRecord& element = store.At(closed);
-        element.length = node.start + node.length - element.start;
-        element.SetEndTagLength(node.length);
         CloseDownTo(k, &node);
-        open = store.At(closed).parent;
+        Close(closed, node);
+    }
+
+    // The end tag closes the innermost open element.
+    void Close(int element, const NodeRecord& endTag)
+    {
+        ElementRecord& record = store.At(element);
+        record.length = endTag.start + endTag.length - record.start;
+        record.SetEndTagLength(endTag.length);
+        open = record.parent;
         stack.Pop();
         --depth;
     }
@@ -139,8 +151,6 @@ private:
     // children follow it as siblings under the element that stays open (or the root).
     void CloseDownTo(int k, const NodeRecord* endTag)
     {
-        if (depth <= k)
-            return;
         store.At(root).flags |= ElementFlags::IllFormed;
         if (doc.resultText.empty()) {
             const int innermost = stack.At(depth - 1).start;

@@ -4,6 +4,7 @@
 
 #include "XmlDocument.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace scanning {
@@ -117,6 +118,28 @@ inline bool SameBytes(const char* a, const char* b, int n, bool ignoreCase)
 }
 
 
+// The first n bytes of two runs that both hold at least n bytes are equal: four at a time, the
+// last four overlapping, as names are short.
+inline bool SameRun(const char* a, const char* b, int n)
+{
+    if (n < 4) {
+        for (int i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    std::uint32_t x, y;
+    for (int i = 0; i + 4 < n; i += 4) {
+        std::memcpy(&x, a + i, 4);
+        std::memcpy(&y, b + i, 4);
+        if (x != y)
+            return false;
+    }
+    std::memcpy(&x, a + n - 4, 4);
+    std::memcpy(&y, b + n - 4, 4);
+    return x == y;
+}
+
 // ScanCursor::MatchName with the name of the element whose "<" stands at start, read where it stands.
 inline bool MatchesElementName(const ScanCursor& cursor, int start)
 {
@@ -125,8 +148,7 @@ inline bool MatchesElementName(const ScanCursor& cursor, int start)
     const int n = cursor.NameLength();
     const char* name = cursor.text + start + 1;
     const char* wanted = cursor.text + cursor.nameStart;
-    const bool same = cursor.flags & DocumentFlags::IgnoreCase ? SameBytes(wanted, name, n, true)
-                                                               : std::memcmp(wanted, name, n) == 0;
+    const bool same = cursor.flags & DocumentFlags::IgnoreCase ? SameBytes(wanted, name, n, true) : SameRun(wanted, name, n);
     return same && Is(name[n], EndsMatchedName);
 }
 
