@@ -59,8 +59,8 @@ struct ByteClasses {
             of[c] |= StartsName;
         for (int c = 'a'; c <= 0xFF; ++c)
             of[c] |= StartsName;
-        of['_'] |= StartsName;
-        of[':'] |= StartsName;
+        for (unsigned char c : {'_', ':'})
+            of[c] |= StartsName;
     }
 };
 inline constexpr ByteClasses classes;
@@ -160,10 +160,10 @@ inline int ElementNameLength(const char* text, int start)
 
 constexpr int NotHandled = -100;
 
-inline int Finish(ScanCursor& cursor, NodeRecord& node, int kind, int end)
+inline int Finish(ScanCursor& cursor, NodeRecord& node, int kind, int start, int end)
 {
     cursor.nextOffset = end + 1;
-    node.length = end + 1 - node.start;
+    node.length = end + 1 - start;
     node.type = kind;
     return kind;
 }
@@ -183,18 +183,17 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node, bool copyName);
 
 // The commonest nodes, start tags, end tags, character data and whitespace, read directly.
 // Anything unusual on the way (the text ending inside a tag) is left to the full rules.
-__attribute__((always_inline)) inline int ScanCommon(ScanCursor& cursor, NodeRecord& node, bool copyName)
+__attribute__((always_inline)) inline int ScanCommon(ScanCursor& cursor, NodeRecord& node, int start, bool copyName)
 {
     const char* const text = cursor.text;
-    const int start = node.start;
     int p = start;
     if (text[p] != '<') {
         p = SkipSpaceRun(text, p);
         if (text[p] == '<' || !text[p])
-            return Finish(cursor, node, XmlNodeType::Whitespace, p - 1);
+            return Finish(cursor, node, XmlNodeType::Whitespace, start, p - 1);
         // The first byte of character data never ends it, even a ">".
         p = SkipTo(text, p + 1, EndsText);
-        return Finish(cursor, node, XmlNodeType::Text, text[p] == '>' ? p : p - 1);
+        return Finish(cursor, node, XmlNodeType::Text, start, text[p] == '>' ? p : p - 1);
     }
 
     const char first = text[start + 1];
@@ -206,7 +205,7 @@ __attribute__((always_inline)) inline int ScanCommon(ScanCursor& cursor, NodeRec
             return NotHandled;
         cursor.nameStart = start + 2;
         cursor.nameEnd = nameEnd;
-        return Finish(cursor, node, ScanResult::EndTag, p);
+        return Finish(cursor, node, ScanResult::EndTag, start, p);
     }
     if (!Is(first, StartsName))
         return NotHandled;
@@ -230,21 +229,22 @@ __attribute__((always_inline)) inline int ScanCommon(ScanCursor& cursor, NodeRec
         node.text.assign(text + start + 1, static_cast<std::size_t>(tagBody - start - 1));
     if (EndsEmpty(text, tagBody, p))
         node.flags |= NodeRecord::EmptyTag;
-    return Finish(cursor, node, XmlNodeType::Element, p);
+    return Finish(cursor, node, XmlNodeType::Element, start, p);
 }
 
-// ScanNode; without copyName an element's name is left where it stands in the text, for the
-// parser, which compares names there.
+// ScanNode; without copyName the names of elements and the targets of instructions are left
+// where they stand in the text, for the parser, which reads them there.
 __attribute__((always_inline)) inline int Scan(ScanCursor& cursor, NodeRecord& node, bool copyName)
 {
-    node.start = cursor.nextOffset;
+    const int start = cursor.nextOffset;
+    node.start = start;
     node.flags = 0;
-    if (!cursor.text[node.start]) {
+    if (!cursor.text[start]) {
         node.type = 0;
         node.length = 0;
         return ScanResult::EndOfText;
     }
-    const int kind = ScanCommon(cursor, node, copyName);
+    const int kind = ScanCommon(cursor, node, start, copyName);
     return kind != NotHandled ? kind : ScanFull(cursor, node, copyName);
 }
 

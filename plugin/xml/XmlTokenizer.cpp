@@ -75,11 +75,53 @@ bool ScanCursor::MatchName(const char* name) const
     return after == '\0' || std::strchr(" =/[]", after) != nullptr;
 }
 
+namespace {
+
+// The first ">" from p behind the k - 1 bytes of a closing sequence before it, or NotHandled
+// when the text ends first. The bytes before a ">" lie in the text, the opener's included.
+int SkipToClosing(const char* text, int p, const char* closing, int k)
+{
+    for (;; ++p) {
+        p = SkipTo(text, p, EndsEndTag);
+        if (!text[p])
+            return NotHandled;
+        if (std::memcmp(text + p - (k - 1), closing, k - 1) == 0)
+            return p;
+    }
+}
+
+// Comments and processing instructions read directly: they end at their closing sequence.
+int ScanCommentOrInstruction(ScanCursor& cursor, NodeRecord& node, int start, bool copyName)
+{
+    const char* const text = cursor.text;
+    if (text[start] != '<')
+        return NotHandled;
+    if (text[start + 1] == '!' && text[start + 2] == '-' && text[start + 3] == '-') {
+        const int end = SkipToClosing(text, start + 4, "--", 3);
+        return end == NotHandled ? NotHandled : Finish(cursor, node, XmlNodeType::Comment, start, end);
+    }
+    if (text[start + 1] == '?') {
+        const int targetEnd = SkipTo(text, start + 2, EndsName);
+        const int end = SkipToClosing(text, targetEnd, "?", 2);
+        if (end == NotHandled)
+            return NotHandled;
+        if (copyName)
+            node.text.assign(text + start + 2, static_cast<std::size_t>(targetEnd - start - 2));
+        return Finish(cursor, node, XmlNodeType::ProcessingInstruction, start, end);
+    }
+    return NotHandled;
+}
+
+}  // namespace
+
 // Every rule of the scanner, byte by byte.
 int scanning::ScanFull(ScanCursor& cursor, NodeRecord& node, bool copyName)
 {
     const char* const text = cursor.text;
     const int start = node.start;
+    const int quick = ScanCommentOrInstruction(cursor, node, start, copyName);
+    if (quick != NotHandled)
+        return quick;
 
     int kind = ScanResult::Malformed;  // undecided
     const char* closing = nullptr;     // the closing sequence, when one is set
@@ -121,7 +163,7 @@ int scanning::ScanFull(ScanCursor& cursor, NodeRecord& node, bool copyName)
             if (kind == ScanResult::EndTag) {
                 cursor.nameStart = pendingName;
                 cursor.nameEnd = p - 1;
-            } else if (copyName || kind != XmlNodeType::Element) {
+            } else if (copyName) {
                 node.text.assign(text + pendingName, static_cast<std::size_t>(p - pendingName));
             }
             pendingName = -1;
@@ -257,7 +299,7 @@ int scanning::ScanFull(ScanCursor& cursor, NodeRecord& node, bool copyName)
         }
     }
 stop:
-    return Finish(cursor, node, kind, end);
+    return Finish(cursor, node, kind, start, end);
 }
 
 int ScanNode(ScanCursor& cursor, NodeRecord& node)
