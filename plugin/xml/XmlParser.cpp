@@ -42,28 +42,30 @@ public:
         cursor.nextOffset = 0;
         doc.resultText.clear();
         stack.Push();
+        // The innermost open element and the number of open elements stay in registers on the
+        // common paths; the rare ones work on the members, brought up to date around them.
+        int inner = open;
+        int nesting = depth;
         for (;;) {
             // Text and whitespace are passed over: one run of them, however split into nodes,
             // ends at the next "<" (a ">" ends a text node, and the next one begins behind it).
             cursor.nextOffset = scanning::SkipTo(cursor.text, cursor.nextOffset, scanning::EndsCharacterData);
             NodeRecord& node = stack.Top();
             const int kind = scanning::Scan(cursor, node, false);
-            if (kind == XmlNodeType::Element) {
-                if (node.length > ElementRecord::MaxStartTagLength)
-                    Error(Format("Element tag at offset %d too long", node.start));
-                else
-                    StartTag(node);
-            } else if (kind == ScanResult::EndTag) {
-                if (node.length > ElementRecord::MaxEndTagLength)
-                    Error(Format("Element end tag at offset %d too long", node.start));
-                else
-                    EndTag(node);
-            } else if (kind == ScanResult::Malformed) {
-                Error(node.text);
-            } else if (kind == ScanResult::EndOfText) {
-                if (depth > 0)
-                    CloseDownTo(0, nullptr);
-                break;
+            if (kind == XmlNodeType::Element && node.length <= ElementRecord::MaxStartTagLength) {
+                StartTag(node, inner, nesting);
+            } else if (kind == ScanResult::EndTag && node.length <= ElementRecord::MaxEndTagLength && nesting > 0 &&
+                       scanning::MatchesElementName(cursor, stack.At(nesting - 1).start)) {
+                // Most end tags close the innermost open element.
+                Close(inner, node, inner, nesting);
+            } else {
+                open = inner;
+                depth = nesting;
+                const bool ended = OtherNode(kind, node);
+                inner = open;
+                nesting = depth;
+                if (ended)
+                    break;
             }
         }
         if (moved)
@@ -72,14 +74,35 @@ public:
     }
 
 private:
-    void StartTag(const NodeRecord& node)
+    // Every node but a start tag and an end tag of the innermost element; true at the end of
+    // the text. Out of line, so that the common paths keep their registers.
+    __attribute__((noinline)) bool OtherNode(int kind, const NodeRecord& node)
+    {
+        if (kind == XmlNodeType::Element) {
+            Error(Format("Element tag at offset %d too long", node.start));
+        } else if (kind == ScanResult::EndTag) {
+            if (node.length > ElementRecord::MaxEndTagLength)
+                Error(Format("Element end tag at offset %d too long", node.start));
+            else
+                EndTag(node);
+        } else if (kind == ScanResult::Malformed) {
+            Error(node.text);
+        } else if (kind == ScanResult::EndOfText) {
+            if (depth > 0)
+                CloseDownTo(0, nullptr);
+            return true;
+        }
+        return false;
+    }
+
+    void StartTag(const NodeRecord& node, int& inner, int& nesting)
     {
         const int e = doc.AllocateElement();
         if (!first)
             first = e;
         ElementRecord& element = store.At(e);
-        ElementRecord& parent = store.At(open);
-        element.parent = open;
+        ElementRecord& parent = store.At(inner);
+        element.parent = inner;
         element.nextSibling = 0;
         if (parent.firstChild) {
             ElementRecord& firstChild = store.At(parent.firstChild);
@@ -93,27 +116,22 @@ private:
             element.previousSibling = e;
             element.flags = ElementFlags::FirstChild;
         }
-        element.SetLevel(Clamped(base + depth));
+        element.SetLevel(Clamped(base + nesting));
         element.firstChild = 0;
         element.start = node.start;
-        element.SetStartTagLength(node.length);
+        element.tagSizes = node.length;  // the start tag's length; its end tag's comes later
         if (node.flags & NodeRecord::EmptyTag) {
-            element.SetEndTagLength(0);
             element.length = node.length;
         } else {
-            open = e;
-            ++depth;
+            inner = e;
+            ++nesting;
             stack.Push();  // the start tag stays below the new scratch slot
         }
     }
 
+    // An end tag that does not close the innermost open element.
     void EndTag(const NodeRecord& node)
     {
-        // Most end tags close the innermost open element.
-        if (depth > 0 && scanning::MatchesElementName(cursor, stack.At(depth - 1).start)) {
-            Close(open, node);
-            return;
-        }
         int k = depth - 1;
         int closed = depth > 0 ? store.At(open).parent : open;
         while (k > 0 && !scanning::MatchesElementName(cursor, stack.At(k - 1).start)) {
@@ -125,18 +143,18 @@ private:
             return;
         }
         CloseDownTo(k, &node);
-        Close(closed, node);
+        Close(closed, node, open, depth);
     }
 
     // The end tag closes the innermost open element.
-    void Close(int element, const NodeRecord& endTag)
+    void Close(int element, const NodeRecord& endTag, int& inner, int& nesting)
     {
         ElementRecord& record = store.At(element);
         record.length = endTag.start + endTag.length - record.start;
         record.SetEndTagLength(endTag.length);
-        open = record.parent;
+        inner = record.parent;
         stack.Pop();
-        --depth;
+        --nesting;
     }
 
     void Error(const std::string& message)
