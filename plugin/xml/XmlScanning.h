@@ -80,15 +80,15 @@ inline bool IsSpace(char c)
 // dozen, and each scan stops on its own class.
 __attribute__((always_inline)) inline int SkipTo(const char* text, int p, unsigned cls)
 {
-    for (;; p += 4) {
-        if (Is(text[p], cls))
-            return p;
-        if (Is(text[p + 1], cls))
-            return p + 1;
-        if (Is(text[p + 2], cls))
-            return p + 2;
-        if (Is(text[p + 3], cls))
-            return p + 3;
+    for (const char* q = text + p;; q += 4) {
+        if (Is(q[0], cls))
+            return static_cast<int>(q - text);
+        if (Is(q[1], cls))
+            return static_cast<int>(q + 1 - text);
+        if (Is(q[2], cls))
+            return static_cast<int>(q + 2 - text);
+        if (Is(q[3], cls))
+            return static_cast<int>(q + 3 - text);
     }
 }
 
