@@ -47,11 +47,8 @@ public:
         int inner = open;
         int nesting = depth;
         for (;;) {
-            // Text and whitespace are passed over: one run of them, however split into nodes,
-            // ends at the next "<" (a ">" ends a text node, and the next one begins behind it).
-            cursor.nextOffset = scanning::SkipTo(cursor.text, cursor.nextOffset, scanning::EndsCharacterData);
             NodeRecord& node = stack.Top();
-            const int kind = scanning::Scan(cursor, node, false);
+            const int kind = scanning::ScanMarkup(cursor, node);
             if (kind == XmlNodeType::Element && node.length <= ElementRecord::MaxStartTagLength) {
                 StartTag(node, inner, nesting);
             } else if (kind == ScanResult::EndTag && node.length <= ElementRecord::MaxEndTagLength && nesting > 0 &&

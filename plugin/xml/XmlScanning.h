@@ -181,21 +181,24 @@ inline bool EndsEmpty(const char* text, int tagBody, int close)
 // Every rule of the scanner, byte by byte (XmlTokenizer.cpp).
 int ScanFull(ScanCursor& cursor, NodeRecord& node, bool copyName);
 
-// The commonest nodes, start tags, end tags, character data and whitespace, read directly.
-// Anything unusual on the way (the text ending inside a tag) is left to the full rules.
-__attribute__((always_inline)) inline int ScanCommon(ScanCursor& cursor, NodeRecord& node, int start, bool copyName)
+// Character data and whitespace, from a byte that is neither "<" nor NUL.
+inline int ScanCharacterData(ScanCursor& cursor, NodeRecord& node, int start)
+{
+    const char* const text = cursor.text;
+    int p = SkipSpaceRun(text, start);
+    if (text[p] == '<' || !text[p])
+        return Finish(cursor, node, XmlNodeType::Whitespace, start, p - 1);
+    // The first byte of character data never ends it, even a ">".
+    p = SkipTo(text, p + 1, EndsText);
+    return Finish(cursor, node, XmlNodeType::Text, start, text[p] == '>' ? p : p - 1);
+}
+
+// The commonest tags, start tags and end tags, read directly from their "<". Anything unusual
+// on the way (the text ending inside a tag) is left to the full rules.
+__attribute__((always_inline)) inline int ScanCommonTag(ScanCursor& cursor, NodeRecord& node, int start, bool copyName)
 {
     const char* const text = cursor.text;
     int p = start;
-    if (text[p] != '<') {
-        p = SkipSpaceRun(text, p);
-        if (text[p] == '<' || !text[p])
-            return Finish(cursor, node, XmlNodeType::Whitespace, start, p - 1);
-        // The first byte of character data never ends it, even a ">".
-        p = SkipTo(text, p + 1, EndsText);
-        return Finish(cursor, node, XmlNodeType::Text, start, text[p] == '>' ? p : p - 1);
-    }
-
     const char first = text[start + 1];
     if (first == '/') {
         p = SkipTo(text, start + 2, EndsName);
@@ -212,31 +215,53 @@ __attribute__((always_inline)) inline int ScanCommon(ScanCursor& cursor, NodeRec
 
     const int tagBody = SkipTo(text, start + 1, EndsName);
     p = tagBody;
-    for (;;) {
-        p = SkipTo(text, p, StopsInStartTag);
-        const char b = text[p];
-        if (b == '>')
-            break;
-        if (!b)
-            return NotHandled;
-        // A quoted value: only its closing quote ends it.
-        p = SkipTo(text, p + 1, b == '"' ? EndsQuoted : EndsApostrophed);
-        if (!text[p])
-            return NotHandled;
-        ++p;
+    // A ">" right behind the name ends a start tag that is not empty.
+    if (text[p] != '>') {
+        for (;;) {
+            p = SkipTo(text, p, StopsInStartTag);
+            const char b = text[p];
+            if (b == '>')
+                break;
+            if (!b)
+                return NotHandled;
+            // A quoted value: only its closing quote ends it.
+            p = SkipTo(text, p + 1, b == '"' ? EndsQuoted : EndsApostrophed);
+            if (!text[p])
+                return NotHandled;
+            ++p;
+        }
+        if (EndsEmpty(text, tagBody, p))
+            node.flags |= NodeRecord::EmptyTag;
     }
     if (copyName)
         node.text.assign(text + start + 1, static_cast<std::size_t>(tagBody - start - 1));
-    if (EndsEmpty(text, tagBody, p))
-        node.flags |= NodeRecord::EmptyTag;
     return Finish(cursor, node, XmlNodeType::Element, start, p);
 }
 
 // ScanNode; without copyName the names of elements and the targets of instructions are left
-// where they stand in the text, for the parser, which reads them there.
+// where they stand in the text.
 __attribute__((always_inline)) inline int Scan(ScanCursor& cursor, NodeRecord& node, bool copyName)
 {
     const int start = cursor.nextOffset;
+    node.start = start;
+    node.flags = 0;
+    const char first = cursor.text[start];
+    if (!first) {
+        node.type = 0;
+        node.length = 0;
+        return ScanResult::EndOfText;
+    }
+    const int kind = first == '<' ? ScanCommonTag(cursor, node, start, copyName) : ScanCharacterData(cursor, node, start);
+    return kind != NotHandled ? kind : ScanFull(cursor, node, copyName);
+}
+
+// The parser's scan, which leaves names where they stand and passes over text and whitespace,
+// as the parser does nothing with them: one run of them, however split into nodes, ends at the
+// next "<" (a ">" ends a text node, and the next one begins behind it).
+__attribute__((always_inline)) inline int ScanMarkup(ScanCursor& cursor, NodeRecord& node)
+{
+    const int start = SkipTo(cursor.text, cursor.nextOffset, EndsCharacterData);
+    cursor.nextOffset = start;
     node.start = start;
     node.flags = 0;
     if (!cursor.text[start]) {
@@ -244,8 +269,8 @@ __attribute__((always_inline)) inline int Scan(ScanCursor& cursor, NodeRecord& n
         node.length = 0;
         return ScanResult::EndOfText;
     }
-    const int kind = ScanCommon(cursor, node, start, copyName);
-    return kind != NotHandled ? kind : ScanFull(cursor, node, copyName);
+    const int kind = ScanCommonTag(cursor, node, start, false);
+    return kind != NotHandled ? kind : ScanFull(cursor, node, false);
 }
 
 }  // namespace scanning
