@@ -1,4 +1,4 @@
-// The scanner's byte classes and its reading of the common nodes, inline so that the parser's
+// The scanner's byte classes and its reading of the common tags, inline so that the parser's
 // loop holds them; XmlTokenizer.cpp holds the other rules.
 #pragma once
 
@@ -117,7 +117,6 @@ inline bool SameBytes(const char* a, const char* b, int n, bool ignoreCase)
     return true;
 }
 
-
 // The first n bytes of two runs that both hold at least n bytes are equal: four at a time, the
 // last four overlapping, as names are short.
 inline bool SameRun(const char* a, const char* b, int n)
@@ -181,18 +180,6 @@ inline bool EndsEmpty(const char* text, int tagBody, int close)
 // Every rule of the scanner, byte by byte (XmlTokenizer.cpp).
 int ScanFull(ScanCursor& cursor, NodeRecord& node, bool copyName);
 
-// Character data and whitespace, from a byte that is neither "<" nor NUL.
-inline int ScanCharacterData(ScanCursor& cursor, NodeRecord& node, int start)
-{
-    const char* const text = cursor.text;
-    int p = SkipSpaceRun(text, start);
-    if (text[p] == '<' || !text[p])
-        return Finish(cursor, node, XmlNodeType::Whitespace, start, p - 1);
-    // The first byte of character data never ends it, even a ">".
-    p = SkipTo(text, p + 1, EndsText);
-    return Finish(cursor, node, XmlNodeType::Text, start, text[p] == '>' ? p : p - 1);
-}
-
 // The commonest tags, start tags and end tags, read directly from their "<". Anything unusual
 // on the way (the text ending inside a tag) is left to the full rules.
 __attribute__((always_inline)) inline int ScanCommonTag(ScanCursor& cursor, NodeRecord& node, int start, bool copyName)
@@ -236,23 +223,6 @@ __attribute__((always_inline)) inline int ScanCommonTag(ScanCursor& cursor, Node
     if (copyName)
         node.text.assign(text + start + 1, static_cast<std::size_t>(tagBody - start - 1));
     return Finish(cursor, node, XmlNodeType::Element, start, p);
-}
-
-// ScanNode; without copyName the names of elements and the targets of instructions are left
-// where they stand in the text.
-__attribute__((always_inline)) inline int Scan(ScanCursor& cursor, NodeRecord& node, bool copyName)
-{
-    const int start = cursor.nextOffset;
-    node.start = start;
-    node.flags = 0;
-    const char first = cursor.text[start];
-    if (!first) {
-        node.type = 0;
-        node.length = 0;
-        return ScanResult::EndOfText;
-    }
-    const int kind = first == '<' ? ScanCommonTag(cursor, node, start, copyName) : ScanCharacterData(cursor, node, start);
-    return kind != NotHandled ? kind : ScanFull(cursor, node, copyName);
 }
 
 // The parser's scan, which leaves names where they stand and passes over text and whitespace,

@@ -302,7 +302,33 @@ stop:
     return Finish(cursor, node, kind, start, end);
 }
 
+namespace {
+
+// Character data and whitespace, from a byte that is neither "<" nor NUL.
+int ScanCharacterData(ScanCursor& cursor, NodeRecord& node, int start)
+{
+    const char* const text = cursor.text;
+    int p = SkipSpaceRun(text, start);
+    if (text[p] == '<' || !text[p])
+        return Finish(cursor, node, XmlNodeType::Whitespace, start, p - 1);
+    // The first byte of character data never ends it, even a ">".
+    p = SkipTo(text, p + 1, EndsText);
+    return Finish(cursor, node, XmlNodeType::Text, start, text[p] == '>' ? p : p - 1);
+}
+
+}  // namespace
+
 int ScanNode(ScanCursor& cursor, NodeRecord& node)
 {
-    return Scan(cursor, node, true);
+    const int start = cursor.nextOffset;
+    node.start = start;
+    node.flags = 0;
+    const char first = cursor.text[start];
+    if (!first) {
+        node.type = 0;
+        node.length = 0;
+        return ScanResult::EndOfText;
+    }
+    const int kind = first == '<' ? ScanCommonTag(cursor, node, start, true) : ScanCharacterData(cursor, node, start);
+    return kind != NotHandled ? kind : ScanFull(cursor, node, true);
 }
