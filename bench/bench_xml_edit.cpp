@@ -49,7 +49,7 @@ void SetTextAtPlace(benchmark::State& state)
     // Two values of different lengths, so that every edit moves the text and the records by the
     // same 6 bytes. The edit before the loop grows the text's room once, so that no timed edit
     // copies the text into a new buffer; it goes through SetTextAt, so that SetText is called by
-    // the timed edits alone (bench/xml_edit_instructions counts them).
+    // the timed edits alone (bench/xml-edit-instructions counts them).
     const char* const values[] = {"0", "enabled"};
     doc.SetTextAt(nat, values[1], 0);
     int k = 0;

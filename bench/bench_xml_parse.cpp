@@ -1,45 +1,23 @@
-// Parsing speed of XmlDocument beside pugixml on the same bytes, in bytes per second, with the
-// ratio of the two printed at the end.
-#include "XmlDocument.h"
-#include "generated_config.h"
+// Parsing speed of XmlDocument beside pugixml: the same bytes, a fresh document per iteration on
+// both sides, in bytes per second, with the ratio of the two printed per row at the end.
+#include "parse_sides.h"
 
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
+#include <malloc.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
 namespace {
 
-std::string ReadSample()
+void Parse(benchmark::State& state, bool (*parse)(const std::string&), const std::string* text)
 {
-    std::ifstream in(SAMPLE_CONFIG, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void ParseXmlDocument(benchmark::State& state, const std::string* text)
-{
-    XmlDocument doc;
     for (auto _ : state) {
-        const bool wellFormed = doc.SetDocumentText(text->c_str());
+        const bool wellFormed = parse(*text);
         benchmark::DoNotOptimize(wellFormed);
         if (!wellFormed)
-            state.SkipWithError(doc.resultText.c_str());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
-}
-
-void ParsePugixml(benchmark::State& state, const std::string* text)
-{
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result result = doc.load_buffer(text->data(), text->size());
-        benchmark::DoNotOptimize(result.status);
-        if (!result)
-            state.SkipWithError(result.description());
+            state.SkipWithError("not well formed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
 }
@@ -65,26 +43,24 @@ public:
 
 int main(int argc, char** argv)
 {
-    const std::string generated = GeneratedConfig();
-    const std::string sample = ReadSample();
-    std::map<std::string, const std::string*> documents{{"generated", &generated}};
-    if (sample.empty())
-        std::fprintf(stderr, "no sample at %s; measuring the generated document only\n", SAMPLE_CONFIG);
-    else
-        documents["config.xml"] = &sample;
-
-    for (const auto& [name, text] : documents) {
-        benchmark::RegisterBenchmark((name + "/XmlDocument").c_str(), ParseXmlDocument, text);
-        benchmark::RegisterBenchmark((name + "/pugixml").c_str(), ParsePugixml, text);
+    // Freed memory stays with the process, so that neither side pays the kernel for fresh pages
+    // on every iteration; the large blocks are then reused as well.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    const std::vector<ParseRow> rows = ParseRows();
+    for (const ParseRow& row : rows) {
+        benchmark::RegisterBenchmark((row.name + "/XmlDocument").c_str(), Parse, ParseWithXmlDocument, &row.text);
+        benchmark::RegisterBenchmark((row.name + "/pugixml").c_str(), Parse, ParseWithPugixml, &row.text);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [name, text] : documents) {
-        const double own = reporter.rates[name + "/XmlDocument"];
-        const double pugi = reporter.rates[name + "/pugixml"];
+    for (const ParseRow& row : rows) {
+        const double own = reporter.rates[row.name + "/XmlDocument"];
+        const double pugi = reporter.rates[row.name + "/pugixml"];
         if (own > 0 && pugi > 0)
-            std::printf("%s (%zu bytes): XmlDocument / pugixml = %.2f\n", name.c_str(), text->size(), own / pugi);
+            std::printf("%s (%zu bytes): XmlDocument / pugixml throughput = %.2f\n", row.name.c_str(), row.text.size(),
+                        own / pugi);
     }
     benchmark::Shutdown();
     return 0;

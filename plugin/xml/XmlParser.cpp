@@ -1,5 +1,5 @@
 #include "OpenTagStack.h"
-#include "XmlDocument.h"
+#include "XmlScanning.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -42,24 +42,27 @@ public:
         cursor.nextOffset = 0;
         doc.resultText.clear();
         stack.Push();
+        // The innermost open element and the number of open elements stay in registers on the
+        // common paths; the rare ones work on the members, brought up to date around them.
+        int inner = open;
+        int nesting = depth;
         for (;;) {
             NodeRecord& node = stack.Top();
-            const int kind = ScanNode(cursor, node);
-            if (kind == XmlNodeType::Element) {
-                if (node.length > ElementRecord::MaxStartTagLength)
-                    Error(Format("Element tag at offset %d too long", node.start));
-                else
-                    StartTag(node);
-            } else if (kind == ScanResult::EndTag) {
-                if (node.length > ElementRecord::MaxEndTagLength)
-                    Error(Format("Element end tag at offset %d too long", node.start));
-                else
-                    EndTag(node);
-            } else if (kind == ScanResult::Malformed) {
-                Error(node.text);
-            } else if (kind == ScanResult::EndOfText) {
-                CloseDownTo(0, nullptr);
-                break;
+            const int kind = scanning::ScanMarkup(cursor, node);
+            if (kind == XmlNodeType::Element && node.length <= ElementRecord::MaxStartTagLength) {
+                StartTag(node, inner, nesting);
+            } else if (kind == ScanResult::EndTag && node.length <= ElementRecord::MaxEndTagLength && nesting > 0 &&
+                       scanning::MatchesElementName(cursor, stack.At(nesting - 1).start)) {
+                // Most end tags close the innermost open element.
+                Close(inner, node, inner, nesting);
+            } else {
+                open = inner;
+                depth = nesting;
+                const bool ended = OtherNode(kind, node);
+                inner = open;
+                nesting = depth;
+                if (ended)
+                    break;
             }
         }
         if (moved)
@@ -68,14 +71,35 @@ public:
     }
 
 private:
-    void StartTag(const NodeRecord& node)
+    // Every node but a start tag and an end tag of the innermost element; true at the end of
+    // the text. Out of line, so that the common paths keep their registers.
+    __attribute__((noinline)) bool OtherNode(int kind, const NodeRecord& node)
+    {
+        if (kind == XmlNodeType::Element) {
+            Error(Format("Element tag at offset %d too long", node.start));
+        } else if (kind == ScanResult::EndTag) {
+            if (node.length > ElementRecord::MaxEndTagLength)
+                Error(Format("Element end tag at offset %d too long", node.start));
+            else
+                EndTag(node);
+        } else if (kind == ScanResult::Malformed) {
+            Error(node.text);
+        } else if (kind == ScanResult::EndOfText) {
+            if (depth > 0)
+                CloseDownTo(0, nullptr);
+            return true;
+        }
+        return false;
+    }
+
+    void StartTag(const NodeRecord& node, int& inner, int& nesting)
     {
         const int e = doc.AllocateElement();
         if (!first)
             first = e;
         ElementRecord& element = store.At(e);
-        ElementRecord& parent = store.At(open);
-        element.parent = open;
+        ElementRecord& parent = store.At(inner);
+        element.parent = inner;
         element.nextSibling = 0;
         if (parent.firstChild) {
             ElementRecord& firstChild = store.At(parent.firstChild);
@@ -89,39 +113,45 @@ private:
             element.previousSibling = e;
             element.flags = ElementFlags::FirstChild;
         }
-        element.SetLevel(Clamped(base + depth));
+        element.SetLevel(Clamped(base + nesting));
         element.firstChild = 0;
         element.start = node.start;
-        element.SetStartTagLength(node.length);
+        element.tagSizes = node.length;  // the start tag's length; its end tag's comes later
         if (node.flags & NodeRecord::EmptyTag) {
-            element.SetEndTagLength(0);
             element.length = node.length;
         } else {
-            open = e;
-            ++depth;
+            inner = e;
+            ++nesting;
             stack.Push();  // the start tag stays below the new scratch slot
         }
     }
 
+    // An end tag that does not close the innermost open element.
     void EndTag(const NodeRecord& node)
     {
-        int k = depth;
-        int closed = open;
-        while (k > 0 && !cursor.MatchName(stack.At(k - 1).text)) {
+        int k = depth - 1;
+        int closed = depth > 0 ? store.At(open).parent : open;
+        while (k > 0 && !scanning::MatchesElementName(cursor, stack.At(k - 1).start)) {
             --k;
             closed = store.At(closed).parent;
         }
-        if (k == 0) {
+        if (k <= 0) {
             Error(Format("No start tag for end tag '%s' at offset %d", cursor.NameText().c_str(), node.start));
             return;
         }
-        ElementRecord& element = store.At(closed);
-        element.length = node.start + node.length - element.start;
-        element.SetEndTagLength(node.length);
         CloseDownTo(k, &node);
-        open = store.At(closed).parent;
+        Close(closed, node, open, depth);
+    }
+
+    // The end tag closes the innermost open element.
+    void Close(int element, const NodeRecord& endTag, int& inner, int& nesting)
+    {
+        ElementRecord& record = store.At(element);
+        record.length = endTag.start + endTag.length - record.start;
+        record.SetEndTagLength(endTag.length);
+        inner = record.parent;
         stack.Pop();
-        --depth;
+        --nesting;
     }
 
     void Error(const std::string& message)
@@ -136,15 +166,15 @@ private:
     // children follow it as siblings under the element that stays open (or the root).
     void CloseDownTo(int k, const NodeRecord* endTag)
     {
-        if (depth <= k)
-            return;
         store.At(root).flags |= ElementFlags::IllFormed;
         if (doc.resultText.empty()) {
-            const NodeRecord& innermost = stack.At(depth - 1);
+            const int innermost = stack.At(depth - 1).start;
+            const std::string name(cursor.text + innermost + 1,
+                                   static_cast<std::size_t>(scanning::ElementNameLength(cursor.text, innermost)));
             doc.resultText =
                 endTag ? Format("End tag '%s' at offset %d does not match start tag '%s' at offset %d",
-                                cursor.NameText().c_str(), endTag->start + 1, innermost.text.c_str(), innermost.start)
-                       : Format("Element '%s' at offset %d not ended", innermost.text.c_str(), innermost.start);
+                                cursor.NameText().c_str(), endTag->start + 1, name.c_str(), innermost)
+                       : Format("Element '%s' at offset %d not ended", name.c_str(), innermost);
         }
 
         int target = open;

@@ -1,48 +1,11 @@
-#include "XmlDocument.h"
+#include "XmlScanning.h"
 
 #include <cstdio>
 #include <cstring>
 
+using namespace scanning;
+
 namespace {
-
-bool IsSpace(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Byte classes, so that the long runs of a node are passed over without the full rule set.
-enum : unsigned char {
-    EndsName = 1,         // NUL, whitespace, "/", ">": the end of an element, end-tag or target name
-    StopsInTag = 2,       // NUL, "<", ">", quotes: the bytes a node with a closing sequence looks at
-    DelimitsToken = 4,    // NUL, whitespace and the one-byte tokens of ReadName
-    EndsText = 8,         // NUL, "<", ">": where character data may end
-};
-
-struct ByteClasses {
-    unsigned char of[256] = {};
-    constexpr ByteClasses()
-    {
-        for (unsigned char c : {'\0', ' ', '\t', '\n', '\r', '/', '>'})
-            of[c] |= EndsName;
-        for (unsigned char c : {'\0', '<', '>', '"', '\''})
-            of[c] |= StopsInTag;
-        for (unsigned char c : {'\0', ' ', '\t', '\n', '\r', '<', '>', '=', '\\', '/', '?', '!'})
-            of[c] |= DelimitsToken;
-        for (unsigned char c : {'\0', '<', '>'})
-            of[c] |= EndsText;
-    }
-};
-constexpr ByteClasses classes;
-
-bool Is(unsigned char c, unsigned char cls)
-{
-    return classes.of[c] & cls;
-}
-
-char ToLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Out of the scanning loop: messages are rare.
 __attribute__((noinline, cold)) void SetMessage(NodeRecord& node, const char* format, const char* word, int offset)
@@ -73,8 +36,7 @@ const char* UnterminatedWord(int kind, bool inDoctype)
 
 bool SkipSpaces(const char* text, int& offset)
 {
-    while (text[offset] && IsSpace(static_cast<unsigned char>(text[offset])))
-        ++offset;
+    offset = SkipSpaceRun(text, offset);
     return text[offset] != '\0';
 }
 
@@ -88,8 +50,7 @@ bool ScanCursor::ReadName()
         nextOffset = p;
         return false;
     }
-    while (!Is(static_cast<unsigned char>(text[p]), DelimitsToken))
-        ++p;
+    p = SkipTo(text, p, DelimitsToken);
     if (p == nameStart)
         ++p;  // a delimiter is a token of its own
     nameEnd = p - 1;
@@ -107,106 +68,60 @@ std::string ScanCursor::NameText() const
 bool ScanCursor::MatchName(const char* name) const
 {
     const int n = NameLength();
-    const char* own = text + nameStart;
     // The scanned name holds no NUL, so a shorter wanted name differs at its terminator.
-    if (flags & DocumentFlags::IgnoreCase) {
-        for (int i = 0; i < n; ++i)
-            if (ToLower(own[i]) != ToLower(name[i]))
-                return false;
-    } else {
-        for (int i = 0; i < n; ++i)
-            if (own[i] != name[i])
-                return false;
-    }
+    if (!SameBytes(text + nameStart, name, n, flags & DocumentFlags::IgnoreCase))
+        return false;
     const char after = name[n > 0 ? n : 0];
     return after == '\0' || std::strchr(" =/[]", after) != nullptr;
 }
 
 namespace {
 
-bool StartsElementName(unsigned char c)
+// The first ">" from p behind the k - 1 bytes of a closing sequence before it, or NotHandled
+// when the text ends first. The bytes before a ">" lie in the text, the opener's included.
+int SkipToClosing(const char* text, int p, const char* closing, int k)
 {
-    return (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 'a';
-}
-
-constexpr int NotHandled = -100;
-
-int Finish(ScanCursor& cursor, NodeRecord& node, int kind, int end)
-{
-    cursor.nextOffset = end + 1;
-    node.length = end + 1 - node.start;
-    node.type = kind;
-    return kind;
-}
-
-// The commonest nodes, start tags, end tags, character data and whitespace, read directly.
-// Anything unusual on the way (the text ending inside a tag) is left to the full rules.
-int ScanCommon(ScanCursor& cursor, NodeRecord& node)
-{
-    const char* const text = cursor.text;
-    const int start = node.start;
-    int p = start;
-    if (text[p] != '<') {
-        while (IsSpace(static_cast<unsigned char>(text[p])))
-            ++p;
-        if (text[p] == '<' || !text[p])
-            return Finish(cursor, node, XmlNodeType::Whitespace, p - 1);
-        // The first byte of character data never ends it, even a ">".
-        ++p;
-        while (!Is(static_cast<unsigned char>(text[p]), EndsText))
-            ++p;
-        return Finish(cursor, node, XmlNodeType::Text, text[p] == '>' ? p : p - 1);
-    }
-
-    const unsigned char first = static_cast<unsigned char>(text[start + 1]);
-    if (first == '/') {
-        p = start + 2;
-        while (!Is(static_cast<unsigned char>(text[p]), EndsName))
-            ++p;
-        const int nameEnd = p - 1;
-        while (text[p] && text[p] != '>')
-            ++p;
+    for (;; ++p) {
+        p = SkipTo(text, p, EndsEndTag);
         if (!text[p])
             return NotHandled;
-        cursor.nameStart = start + 2;
-        cursor.nameEnd = nameEnd;
-        return Finish(cursor, node, ScanResult::EndTag, p);
+        if (std::memcmp(text + p - (k - 1), closing, k - 1) == 0)
+            return p;
     }
-    if (!StartsElementName(first))
-        return NotHandled;
-
-    p = start + 1;
-    while (!Is(static_cast<unsigned char>(text[p]), EndsName))
-        ++p;
-    const int tagBody = p;
-    bool inQuotes = false;
-    bool inApostrophes = false;
-    for (;; ++p) {
-        const char b = text[p];
-        if (!b)
-            return NotHandled;
-        if (b == '>' && !inQuotes && !inApostrophes)
-            break;
-        if (b == '"' && !inApostrophes)
-            inQuotes = !inQuotes;
-        else if (b == '\'' && !inQuotes)
-            inApostrophes = !inApostrophes;
-    }
-    node.text.assign(text + start + 1, static_cast<std::size_t>(tagBody - start - 1));
-    // Empty when "/" ends the tag and stands right behind the name, a blank or a quote.
-    if (p - 1 >= tagBody && text[p - 1] == '/') {
-        const unsigned char before = p - 2 >= tagBody ? static_cast<unsigned char>(text[p - 2]) : 0;
-        if (!before || IsSpace(before) || before == '\'' || before == '"')
-            node.flags |= NodeRecord::EmptyTag;
-    }
-    return Finish(cursor, node, XmlNodeType::Element, p);
 }
 
+// Comments and processing instructions read directly: they end at their closing sequence.
+int ScanCommentOrInstruction(ScanCursor& cursor, NodeRecord& node, int start, bool copyName)
+{
+    const char* const text = cursor.text;
+    if (text[start] != '<')
+        return NotHandled;
+    if (text[start + 1] == '!' && text[start + 2] == '-' && text[start + 3] == '-') {
+        const int end = SkipToClosing(text, start + 4, "--", 3);
+        return end == NotHandled ? NotHandled : Finish(cursor, node, XmlNodeType::Comment, start, end);
+    }
+    if (text[start + 1] == '?') {
+        const int targetEnd = SkipTo(text, start + 2, EndsName);
+        const int end = SkipToClosing(text, targetEnd, "?", 2);
+        if (end == NotHandled)
+            return NotHandled;
+        if (copyName)
+            node.text.assign(text + start + 2, static_cast<std::size_t>(targetEnd - start - 2));
+        return Finish(cursor, node, XmlNodeType::ProcessingInstruction, start, end);
+    }
+    return NotHandled;
+}
+
+}  // namespace
+
 // Every rule of the scanner, byte by byte.
-int ScanFull(ScanCursor& cursor, NodeRecord& node)
+int scanning::ScanFull(ScanCursor& cursor, NodeRecord& node, bool copyName)
 {
     const char* const text = cursor.text;
     const int start = node.start;
+    const int quick = ScanCommentOrInstruction(cursor, node, start, copyName);
+    if (quick != NotHandled)
+        return quick;
 
     int kind = ScanResult::Malformed;  // undecided
     const char* closing = nullptr;     // the closing sequence, when one is set
@@ -230,7 +145,7 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
     };
 
     for (int p = start;; ++p) {
-        const unsigned char b = static_cast<unsigned char>(text[p]);
+        const char b = text[p];
         if (!b) {
             end = p - 1;
             if (kind != XmlNodeType::Text && kind != XmlNodeType::Whitespace) {
@@ -242,14 +157,13 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
 
         if (pendingName >= 0) {
             if (!Is(b, EndsName)) {
-                while (!Is(static_cast<unsigned char>(text[p + 1]), EndsName))
-                    ++p;
+                p = SkipTo(text, p + 1, EndsName) - 1;
                 continue;
             }
             if (kind == ScanResult::EndTag) {
                 cursor.nameStart = pendingName;
                 cursor.nameEnd = p - 1;
-            } else {
+            } else if (copyName) {
                 node.text.assign(text + pendingName, static_cast<std::size_t>(p - pendingName));
             }
             pendingName = -1;
@@ -261,11 +175,8 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
                 end = p;
                 if (closingLength == 1) {
                     closingLength = 0;
-                    if (kind == XmlNodeType::Element && p - 1 >= tagBody && text[p - 1] == '/') {
-                        const unsigned char before = p - 2 >= tagBody ? static_cast<unsigned char>(text[p - 2]) : 0;
-                        if (!before || IsSpace(before) || before == '\'' || before == '"')
-                            node.flags |= NodeRecord::EmptyTag;
-                    }
+                    if (kind == XmlNodeType::Element && EndsEmpty(text, tagBody, p))
+                        node.flags |= NodeRecord::EmptyTag;
                 } else if (std::memcmp(text + p - (closingLength - 1), closing, closingLength - 1) == 0) {
                     // The bytes before b always lie in the text (its opener came first), so the same
                     // bytes read alike wherever they stand: «<?>» closes at the text's start too.
@@ -285,14 +196,13 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
                 else if (b == '\'' && !inQuotes)
                     inApostrophes = !inApostrophes;
             }
-            // Inside quotes only the matching quote and "<" matter; elsewhere also ">".
+            // Inside quotes only the matching quote, "<" and the end matter; elsewhere also ">".
             if (inQuotes || inApostrophes) {
                 const char quote = inQuotes ? '"' : '\'';
                 while (text[p + 1] && text[p + 1] != quote && text[p + 1] != '<')
                     ++p;
             } else {
-                while (!Is(static_cast<unsigned char>(text[p + 1]), StopsInTag))
-                    ++p;
+                p = SkipTo(text, p + 1, StopsInTag) - 1;
             }
             continue;
         }
@@ -304,8 +214,7 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
             } else if (IsSpace(b)) {
                 kind = XmlNodeType::Whitespace;
                 prefix = Prefix::Spaces;
-                while (IsSpace(static_cast<unsigned char>(text[p + 1])))
-                    ++p;
+                p = SkipSpaceRun(text, p + 1) - 1;
             } else {
                 setClosing("<", 1);
                 kind = XmlNodeType::Text;
@@ -326,7 +235,7 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
             break;
         case Prefix::Less:
             prefix = Prefix::Decided;
-            if (StartsElementName(b)) {
+            if (Is(b, StartsName)) {
                 kind = XmlNodeType::Element;
                 setClosing(">", 1);
                 pendingName = p;
@@ -390,20 +299,36 @@ int ScanFull(ScanCursor& cursor, NodeRecord& node)
         }
     }
 stop:
-    return Finish(cursor, node, kind, end);
+    return Finish(cursor, node, kind, start, end);
+}
+
+namespace {
+
+// Character data and whitespace, from a byte that is neither "<" nor NUL.
+int ScanCharacterData(ScanCursor& cursor, NodeRecord& node, int start)
+{
+    const char* const text = cursor.text;
+    int p = SkipSpaceRun(text, start);
+    if (text[p] == '<' || !text[p])
+        return Finish(cursor, node, XmlNodeType::Whitespace, start, p - 1);
+    // The first byte of character data never ends it, even a ">".
+    p = SkipTo(text, p + 1, EndsText);
+    return Finish(cursor, node, XmlNodeType::Text, start, text[p] == '>' ? p : p - 1);
 }
 
 }  // namespace
 
 int ScanNode(ScanCursor& cursor, NodeRecord& node)
 {
-    node.start = cursor.nextOffset;
+    const int start = cursor.nextOffset;
+    node.start = start;
     node.flags = 0;
-    if (!cursor.text[node.start]) {
+    const char first = cursor.text[start];
+    if (!first) {
         node.type = 0;
         node.length = 0;
         return ScanResult::EndOfText;
     }
-    const int kind = ScanCommon(cursor, node);
-    return kind != NotHandled ? kind : ScanFull(cursor, node);
+    const int kind = first == '<' ? ScanCommonTag(cursor, node, start, true) : ScanCharacterData(cursor, node, start);
+    return kind != NotHandled ? kind : ScanFull(cursor, node, true);
 }
