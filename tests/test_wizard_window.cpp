@@ -2,6 +2,7 @@
 // in a network namespace of its own (the test command wraps the binary), where the gateway listens
 // on 127.0.0.1 port 80 and the kernel answers the echo requests; the X display is the namespace's
 // own.
+#include "echo_requests_ignored.h"
 #include "scratch_dir.h"
 #include "simulated_gateway.h"
 
@@ -101,7 +102,7 @@ bool Eventually(Condition condition) {
 struct Spot {
     int x, y;
 };
-constexpr Spot kUsername{262, 151}, kPassword{423, 151}, kSave{309, 180};
+constexpr Spot kUsername{262, 151}, kPassword{423, 151}, kSave{309, 180}, kClose{475, 15};
 
 // A screenshot's pixels, row by row.
 struct Picture {
@@ -288,6 +289,30 @@ TEST_F(WindowTest, SaveDrawsThePaneAndItsLinesWhileTheGatewayHoldsTheLogin) {
     const std::vector<std::string> requests = gateway->Stop();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].rfind("login: accepted", 0), 0u) << requests[0];
+}
+
+// The window takes no input while the save runs: a click on "X" waits, meets the modal box of the
+// failed echo check and is dropped there, as at a disabled owner window; the wizard runs on.
+TEST_F(WindowTest, AClickOnCloseDuringTheSaveRunsNoHandler) {
+    // The echo check waits out its time for answers that never come.
+    EchoRequestsIgnored ignored;
+    ASSERT_TRUE(ignored.Applied());
+    auto gateway = StartGateway({});
+    std::string window = StartSetup();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    TypeAt(window, kUsername, "demo.user");
+    TypeAt(window, kPassword, "secret");
+    ClickAt(window, kSave);
+    ClickAt(window, kClose);
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        // A wizard that had taken the click mid-save has ended by the second press.
+        if (press == 2) ClickAt(window, kSave);
+        ASSERT_TRUE(Eventually([] { return !VisibleWindow("^Error:$").empty(); })) << "no box captioned Error:";
+        Output({"xdotool", "key", "Return"});
+        ASSERT_TRUE(Eventually([] { return VisibleWindow("^Error:$").empty(); }));
+    }
+    EXPECT_TRUE(gateway->Stop().empty());
 }
 
 TEST_F(WindowTest, PasswordFieldEditsTheTypedText) {

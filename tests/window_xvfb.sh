@@ -80,6 +80,17 @@ pixel() {  # pixel <x> <y>
   echo "$((16#${hex:1:2})) $((16#${hex:3:2})) $((16#${hex:5:2}))"
 }
 
+# Checks a pixel until it shows the colour, for a while: the program draws in its own time.
+check_pixel() {  # check_pixel <what> <expected "r g b"> <x> <y>
+  local seen
+  for _ in $(seq 30); do
+    seen=$(pixel "$3" "$4")
+    [ "$seen" = "$2" ] && break
+    sleep 0.1
+  done
+  check "$1" "$2" "$seen"
+}
+
 # The text of an input field: click into it, select all, copy, read the clipboard.
 field_text() {  # field_text <x> <y>
   xdotool mousemove "$1" "$2" click 1
@@ -129,11 +140,11 @@ check "second item" "ADSL line with PPPoA login" "$(field_text $combo_x $combo_y
 save_x=$((X + 169 + 95)) save_y=$((Y + 32 + 137))
 xdotool mousemove $((save_x + 40)) $((save_y + 10)) mousedown 1
 sleep 0.3
-check "pressed bevel" "160 160 160" "$(pixel $((save_x + 1)) $((save_y + 1)))"
+check_pixel "pressed bevel" "160 160 160" $((save_x + 1)) $((save_y + 1))
 import -window "$win" "$artifacts/window-pressed.png"
 xdotool mousemove $((save_x + 40)) $((save_y + 60)) mouseup 1
 sleep 0.3
-check "released bevel" "255 255 255" "$(pixel $((save_x + 1)) $((save_y + 1)))"
+check_pixel "released bevel" "255 255 255" $((save_x + 1)) $((save_y + 1))
 
 # A click on it with no user name: the warning box, captioned from msg.ini.
 xdotool mousemove $((save_x + 40)) $((save_y + 10)) click 1
@@ -212,16 +223,20 @@ xdotool type '******'
 xdotool mousemove $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
 xdotool type 'Secret'
 xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 25 + 11)) click 1
-sleep 0.3
-import -window "$win" "$artifacts/password.png"
 crop() { convert "$artifacts/password.png" -crop "118x19+$1+$((32 + 31 + 77 + 2))" +repage "$work/$2.png"; }
-crop $((169 + 10 + 2)) plain
-crop $((169 + 192 + 2)) masked
-differing=$(compare -metric AE "$work/plain.png" "$work/masked.png" null: 2>&1 || true)
+# Until both texts are drawn: the masked field's pixels other than its info colour, and those
+# unlike the plain field's.
+for _ in $(seq 30); do
+  import -window "$win" "$artifacts/password.png"
+  crop $((169 + 10 + 2)) plain
+  crop $((169 + 192 + 2)) masked
+  inked=$(convert "$work/masked.png" -fill white +opaque '#FFFFE1' -fill black -opaque '#FFFFE1' \
+    -format '%[fx:round(w*h*mean)]' info:)
+  differing=$(compare -metric AE "$work/plain.png" "$work/masked.png" null: 2>&1 || true)
+  [ "$inked" -gt 50 ] && [ "$differing" = 0 ] && break
+  sleep 0.1
+done
 check "pixels unlike six asterisks in a plain field" 0 "$differing"
-# Pixels other than the field's info colour: the asterisks are there at all.
-inked=$(convert "$work/masked.png" -fill white +opaque '#FFFFE1' -fill black -opaque '#FFFFE1' \
-  -format '%[fx:round(w*h*mean)]' info:)
 [ "$inked" -gt 50 ] || fail "the password field shows no text ($inked pixels of text)"
 echo "ok: the password field shows its mask ($inked pixels of text)"
 check "password field copies its mask" '******' "$(field_text $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)))"
@@ -289,11 +304,11 @@ check "item list: place (under the field)" "$field_x,$((field_y + 23))" "$lx,$ly
 echo "ok: item list width $lw"
 check "item list: height (two items of 15 pixels and the frame)" 32 "$lh"
 # The chosen first item is marked, the second is not; Down moves the mark, Escape closes.
-check "first item marked" "$marked_colour" "$(pixel $((lx + lw - 4)) $((ly + 1 + 7)))"
-check "second item unmarked" "$info_colour" "$(pixel $((lx + lw - 4)) $((ly + 1 + 15 + 7)))"
+check_pixel "first item marked" "$marked_colour" $((lx + lw - 4)) $((ly + 1 + 7))
+check_pixel "second item unmarked" "$info_colour" $((lx + lw - 4)) $((ly + 1 + 15 + 7))
 xdotool key Down
 sleep 0.2
-check "Down marks the second item" "$marked_colour" "$(pixel $((lx + lw - 4)) $((ly + 1 + 15 + 7)))"
+check_pixel "Down marks the second item" "$marked_colour" $((lx + lw - 4)) $((ly + 1 + 15 + 7))
 xdotool key Escape
 wait_list closed
 check "Escape chooses nothing" "ADSL line with PPPoE login" "$(field_text $((field_x + 60)) $((field_y + 11)))"
@@ -329,8 +344,8 @@ check "channel list: height (eight items of 13 pixels and the frame)" 106 "$lh"
 [ "$ly" -ge 0 ] && [ $((ly + lh)) -le 768 ] && [ $((lx + lw)) -le 1024 ] || fail "channel list off the screen"
 # The index file's channel 6 is marked (left of the scroll bar); a click on the third item
 # chooses "3".
-check "channel 6 marked" "$marked_colour" "$(pixel $((lx + 70)) $((ly + 1 + 5 * 13 + 6)))"
-check "channel 5 unmarked" "$info_colour" "$(pixel $((lx + 70)) $((ly + 1 + 4 * 13 + 6)))"
+check_pixel "channel 6 marked" "$marked_colour" $((lx + 70)) $((ly + 1 + 5 * 13 + 6))
+check_pixel "channel 5 unmarked" "$info_colour" $((lx + 70)) $((ly + 1 + 4 * 13 + 6))
 xdotool mousemove $((lx + 20)) $((ly + 1 + 2 * 13 + 6)) click 1
 wait_list closed
 check "chosen channel" "3" "$(field_text $((field_x + 30)) $((field_y + 10)))"
