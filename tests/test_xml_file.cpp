@@ -75,21 +75,31 @@ TEST_F(XmlFile, LoadJoinsTheByteCountWithTheParse)
 
 TEST_F(XmlFile, FailedLoadKeepsTheDocument)
 {
-    XmlDocument doc;
-    ASSERT_TRUE(doc.LoadFile(scratch.Write("in.xml", "<r><a/></r>").c_str()));
-    doc.SetPosition(1, 2, 0);
+    // A file that is not there, and one that opens but fails to read (the loopback device has no speed).
+    const struct {
+        fs::path path;
+        int error;
+    } cases[] = {{dir() / "missing.xml", ENOENT}, {"/sys/class/net/lo/speed", EINVAL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.error != ENOENT && !fs::exists(c.path))
+            continue;
+        XmlDocument doc;
+        ASSERT_TRUE(doc.LoadFile(scratch.Write("in.xml", "<r><a/></r>").c_str()));
+        doc.SetPosition(1, 2, 0);
 
-    EXPECT_FALSE(doc.LoadFile((dir() / "missing.xml").c_str()));
-    EXPECT_EQ(doc.resultText, std::strerror(ENOENT));
-    EXPECT_EQ(doc.documentText, "<r><a/></r>");
-    EXPECT_EQ(doc.nextFreeElement, 3);
-    EXPECT_EQ(doc.currentPosition, 2);
-    EXPECT_EQ(StructureFault(doc), "");
+        EXPECT_FALSE(doc.LoadFile(c.path.c_str()));
+        EXPECT_EQ(doc.resultText, std::strerror(c.error));
+        EXPECT_EQ(doc.documentText, "<r><a/></r>");
+        EXPECT_EQ(doc.nextFreeElement, 3);
+        EXPECT_EQ(doc.currentPosition, 2);
+        EXPECT_EQ(StructureFault(doc), "");
 
-    XmlDocument fresh;
-    EXPECT_FALSE(fresh.LoadFile((dir() / "missing.xml").c_str()));
-    EXPECT_EQ(fresh.documentText, "");
-    EXPECT_FALSE(fresh.CheckWellFormed());
+        XmlDocument fresh;
+        EXPECT_FALSE(fresh.LoadFile(c.path.c_str()));
+        EXPECT_EQ(fresh.documentText, "");
+        EXPECT_FALSE(fresh.CheckWellFormed());
+    }
 }
 
 TEST_F(XmlFile, SaveWritesTheLoadedBytesUnchanged)

@@ -45,12 +45,17 @@ bool ReadFileText(const char* path, std::string& text, std::string* result)
         SetError(result, EFBIG);
         return false;
     }
-    text.clear();
+    std::string bytes(static_cast<std::size_t>(size), '\0');
     if (size) {
-        text.resize(static_cast<std::size_t>(size));
         // A short read keeps only what arrived rather than bytes never read.
-        text.resize(std::fread(&text[0], 1, text.size(), file.get()));
+        bytes.resize(std::fread(&bytes[0], 1, bytes.size(), file.get()));
+        // A read that failed part way would pass a cut document off as the whole one.
+        if (std::ferror(file.get())) {
+            SetError(result, errno);
+            return false;
+        }
     }
+    text.swap(bytes);
     if (result)
         *result = ByteCount(static_cast<long long>(text.size()));
     return true;
