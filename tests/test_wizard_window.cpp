@@ -149,6 +149,8 @@ protected:
         dir_.Write("password", "admin");
         // Setup's single-instance lock lives here, away from any other copy on the machine.
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        // The toolkit keeps its preferences file under the home folder.
+        setenv("HOME", dir_.path().c_str(), 1);
         StartDisplay();
     }
 

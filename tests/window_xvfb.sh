@@ -48,6 +48,8 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # So is every temporary file of the wizard.
 export TMPDIR="$work/tmp"
 mkdir "$TMPDIR"
+# And the toolkit's preferences file, which it keeps under the home folder.
+export HOME="$work"
 
 # A CD root with the program beside its folders, as on the medium.
 make_cd() {  # make_cd <folder>
