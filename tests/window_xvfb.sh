@@ -294,16 +294,22 @@ wait_list() {  # wait_list open|closed
   fail "the list is not $1"
 }
 info_colour="255 255 225" marked_colour="0 120 215"
+show_list() {  # show_list <x> <y> <screenshot>: a click on the arrow there; the list's lx ly lw lh
+  xdotool mousemove "$1" "$2" click 1
+  wait_list open
+  read -r lx ly lw lh < <(open_list)
+  import -window root "$artifacts/$3"
+}
+check_width() {  # check_width <list> <field width>: the open list is at least as wide as its field
+  [ "$lw" -ge "$2" ] || fail "$1: $lw pixels wide, the field $2"
+  echo "ok: $1 width $lw"
+}
 
 # The item list: the field at 10,25 in Panel1 at 0,31 in Pn_Settings at 169,32, 308 x 23.
 field_x=$((X + 179)) field_y=$((Y + 88))
-xdotool mousemove $((field_x + 300)) $((field_y + 11)) click 1  # the arrow
-wait_list open
-read -r lx ly lw lh < <(open_list)
-import -window root "$artifacts/list-under-field.png"
+show_list $((field_x + 300)) $((field_y + 11)) list-under-field.png  # the arrow
 check "item list: place (under the field)" "$field_x,$((field_y + 23))" "$lx,$ly"
-[ "$lw" -ge 308 ] || fail "item list: $lw pixels wide, the field 308"
-echo "ok: item list width $lw"
+check_width "item list" 308
 check "item list: height (two items of 15 pixels and the frame)" 32 "$lh"
 # The chosen first item is marked, the second is not; Down moves the mark, Escape closes.
 check_pixel "first item marked" "$marked_colour" $((lx + lw - 4)) $((ly + 1 + 7))
@@ -335,13 +341,9 @@ sleep 0.3
 check "place near the bottom edge" "265,609" "$(window_place "$win")"
 X=265 Y=609
 field_x=$((X + 294)) field_y=$((Y + 115))
-xdotool mousemove $((field_x + 85)) $((field_y + 10)) click 1
-wait_list open
-read -r lx ly lw lh < <(open_list)
-import -window root "$artifacts/list-above-field.png"
+show_list $((field_x + 85)) $((field_y + 10)) list-above-field.png
 check "channel list: place (above the field)" "$field_x,$field_y" "$lx,$((ly + lh))"
-[ "$lw" -ge 94 ] || fail "channel list: $lw pixels wide, the field 94"
-echo "ok: channel list width $lw"
+check_width "channel list" 94
 check "channel list: height (eight items of 13 pixels and the frame)" 106 "$lh"
 [ "$ly" -ge 0 ] && [ $((ly + lh)) -le 768 ] && [ $((lx + lw)) -le 1024 ] || fail "channel list off the screen"
 # The index file's channel 6 is marked (left of the scroll bar); a click on the third item
