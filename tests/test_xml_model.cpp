@@ -163,7 +163,9 @@ TEST(XmlModel, ReserveGrowsByAtMostOneSegmentBeyondTheLast)
     EXPECT_TRUE(doc.ReserveElements(3));
     EXPECT_EQ(doc.elements.Size(), 8);
 
-    doc.ReserveElements(65536);
+    Mark(doc, 8);
+    doc.ReserveElements(65536);  // the partial segment grows
+    EXPECT_TRUE(MarksKept(doc, 8));
     Mark(doc, 65536);
     const ElementRecord* first = doc.elements.segments[0].get();
     EXPECT_TRUE(doc.ReserveElements(0));

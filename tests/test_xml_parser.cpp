@@ -235,7 +235,8 @@ TEST(XmlParser, OpenTagStackGrowsGeometrically)
     std::vector<int> capacities;
     for (int i = 0; i < 19; ++i) {
         stack.Push();
-        stack.Top().text = "t" + std::to_string(i);
+        // Long enough to live outside the string, so a move that loses or doubles it shows.
+        stack.Top().text = "open tag text of some length " + std::to_string(i);
         capacities.push_back(stack.capacity);
     }
     EXPECT_EQ(capacities[0], 6);
@@ -244,11 +245,11 @@ TEST(XmlParser, OpenTagStackGrowsGeometrically)
     EXPECT_EQ(capacities[18], 42);
     EXPECT_EQ(stack.topIndex, 18);
     // Records survive the moves; popping keeps what lies above the top.
-    EXPECT_EQ(stack.At(3).text, "t3");
+    EXPECT_EQ(stack.At(3).text, "open tag text of some length 3");
     stack.Pop();
     stack.Pop();
     stack.Push();
-    EXPECT_EQ(stack.Top().text, "t17");
+    EXPECT_EQ(stack.Top().text, "open tag text of some length 17");
     EXPECT_EQ(stack.capacity, 42);
 }
 

@@ -1,6 +1,19 @@
 #include "XmlDocument.h"
 
-#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+ElementStore::Segment ElementStore::Resized(Segment segment, int records)
+{
+    static_assert(std::is_trivially_copyable_v<ElementRecord>, "records are moved as bytes");
+    void* const grown = std::realloc(segment.get(), sizeof(ElementRecord) * static_cast<std::size_t>(records));
+    if (!grown)
+        throw std::bad_alloc();  // the old segment stays with its owner
+    segment.release();
+    return Segment(static_cast<ElementRecord*>(grown));
+}
 
 void ElementStore::Clear()
 {
@@ -47,16 +60,12 @@ bool XmlDocument::ReserveElements(int n)
     }
 
     const int inLast = store.size - last * full;
-    if (last < target && inLast < full) {
-        ElementStore::Segment completed(new ElementRecord[full]);
-        if (inLast)
-            std::copy_n(store.segments[last].get(), inLast, completed.get());
-        store.segments[last] = std::move(completed);
-    }
-    ElementStore::Segment grown(new ElementRecord[n - target * full]);
-    if (target == last && inLast)
-        std::copy_n(store.segments[last].get(), inLast, grown.get());
-    store.segments[target] = std::move(grown);
+    if (last < target && inLast < full)
+        store.segments[last] = ElementStore::Resized(std::move(store.segments[last]), full);
+    // An empty store, or a segment after the last one in use, has no records to keep.
+    const bool keep = target == last && inLast;
+    store.segments[target] =
+        ElementStore::Resized(keep ? std::move(store.segments[last]) : nullptr, n - target * full);
     store.size = n;
     return true;
 }

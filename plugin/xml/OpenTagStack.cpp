@@ -1,27 +1,26 @@
 #include "OpenTagStack.h"
 
+#include <new>
 #include <utility>
 
 void OpenTagStack::Grow(int newCapacity)
 {
-    MoveTo(std::make_unique<NodeRecord[]>(newCapacity));
+    MoveTo(Storage(static_cast<NodeRecord*>(::operator new(sizeof(NodeRecord) * newCapacity))));
     capacity = newCapacity;
 }
 
-void OpenTagStack::MoveTo(std::unique_ptr<NodeRecord[]> fresh)
+void OpenTagStack::MoveTo(Storage fresh)
 {
-    NodeRecord* const old = records.get();
-    NodeRecord* const moved = fresh.get();
-    for (int i = 0; i < capacity; ++i) {
-        NodeRecord& from = old[i];
-        NodeRecord& to = moved[i];
-        to.type = from.type;
-        to.start = from.start;
-        to.length = from.length;
-        to.flags = from.flags;
+    NodeRecord* to = fresh.get();
+    for (NodeRecord *from = records.get(), *const end = from + built; from != end; ++from, ++to) {
+        new (to) NodeRecord(from->flags);
+        to->type = from->type;
+        to->start = from->start;
+        to->length = from->length;
         // The parser leaves most texts empty, and a fresh record's text is empty already.
-        if (!from.text.empty())
-            to.text = std::move(from.text);
+        if (!from->text.empty())
+            to->text = std::move(from->text);
+        from->~NodeRecord();
     }
     records = std::move(fresh);
 }

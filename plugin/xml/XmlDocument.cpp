@@ -51,7 +51,7 @@ XmlDocument& XmlDocument::Assign(const XmlDocument& other)
         elements.segments = std::make_unique<ElementStore::Segment[]>(elements.segmentCapacity);
         for (int k = 0; k < elements.segmentCapacity; ++k) {
             const int count = std::min(full, elements.size - k * full);
-            elements.segments[k].reset(new ElementRecord[count]);
+            elements.segments[k] = ElementStore::NewSegment(count);
             std::copy_n(other.elements.segments[k].get(), count, elements.segments[k].get());
         }
     }

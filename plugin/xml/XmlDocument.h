@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,7 +122,16 @@ class ElementStore {
 public:
     static constexpr int SegmentShift = 16;
     static constexpr int SegmentRecords = 1 << SegmentShift;
-    using Segment = std::unique_ptr<ElementRecord[]>;
+    // Segments are plain heap blocks, so that growing the last one may extend it where it lies
+    // instead of copying its records.
+    struct FreeSegment {
+        void operator()(ElementRecord* segment) const { std::free(segment); }
+    };
+    using Segment = std::unique_ptr<ElementRecord[], FreeSegment>;
+    // A segment of that many records, not initialised.
+    static Segment NewSegment(int records) { return Resized(nullptr, records); }
+    // The segment holding that many records, the old ones kept; the rest not initialised.
+    static Segment Resized(Segment segment, int records);
 
     ElementStore() { Clear(); }
     ElementStore(const ElementStore&) = delete;
