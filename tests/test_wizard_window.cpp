@@ -179,13 +179,17 @@ protected:
         return std::make_unique<SimulatedGateway>(options);
     }
 
-    // Starts setup from the CD root and returns its window once it shows.
-    std::string StartSetup() {
+    // Starts setup from the CD root and, once its window shows, types the user name and the
+    // password; the window, or nothing when none showed.
+    std::string StartSetup(const std::string& password) {
         // The save's temporary files, which hold the password, stay in the test's own folder.
         setup_ = std::make_unique<Child>(std::vector<std::string>{"env", "TMPDIR=" + temp_.string(), "./setup"}, cd_);
         EXPECT_TRUE(setup_->Started());
         std::string window;
-        Eventually([&] { return !(window = VisibleWindow("^setup$")).empty(); });
+        if (Eventually([&] { return !(window = VisibleWindow("^setup$")).empty(); })) {
+            TypeAt(window, kUsername, "demo.user");
+            TypeAt(window, kPassword, password);
+        }
         return window;
     }
 
@@ -214,10 +218,8 @@ protected:
 
 TEST_F(WindowTest, TypedUserNameAndPasswordReachTheGateway) {
     auto gateway = StartGateway({});
-    std::string window = StartSetup();
+    std::string window = StartSetup("pass word");
     ASSERT_FALSE(window.empty()) << "no setup window";
-    TypeAt(window, kUsername, "demo.user");
-    TypeAt(window, kPassword, "pass word");
     ClickAt(window, kSave);
 
     const fs::path stored = store_ / "config.xml";
@@ -231,10 +233,8 @@ TEST_F(WindowTest, TypedUserNameAndPasswordReachTheGateway) {
 
 TEST_F(WindowTest, RefusedLoginShowsTheCommunicationBoxAndReturnsToTheSettings) {
     auto gateway = StartGateway({"--refuse-login"});
-    std::string window = StartSetup();
+    std::string window = StartSetup("secret");
     ASSERT_FALSE(window.empty()) << "no setup window";
-    TypeAt(window, kUsername, "demo.user");
-    TypeAt(window, kPassword, "secret");
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
         // The second press reaches the save button only when the settings came back.
@@ -251,10 +251,8 @@ TEST_F(WindowTest, RefusedLoginShowsTheCommunicationBoxAndReturnsToTheSettings) 
 
 TEST_F(WindowTest, SaveDrawsThePaneAndItsLinesWhileTheGatewayHoldsTheLogin) {
     auto gateway = StartGateway({"--login-silent"});
-    std::string window = StartSetup();
+    std::string window = StartSetup("secret");
     ASSERT_FALSE(window.empty()) << "no setup window";
-    TypeAt(window, kUsername, "demo.user");
-    TypeAt(window, kPassword, "secret");
     ClickAt(window, kSave);
     // The plug-in's login stands open while the gateway keeps its answer.
     ASSERT_TRUE(Eventually([] {
@@ -300,10 +298,8 @@ TEST_F(WindowTest, AClickOnCloseDuringTheSaveRunsNoHandler) {
     EchoRequestsIgnored ignored;
     ASSERT_TRUE(ignored.Applied());
     auto gateway = StartGateway({});
-    std::string window = StartSetup();
+    std::string window = StartSetup("secret");
     ASSERT_FALSE(window.empty()) << "no setup window";
-    TypeAt(window, kUsername, "demo.user");
-    TypeAt(window, kPassword, "secret");
     ClickAt(window, kSave);
     ClickAt(window, kClose);
     for (int press = 1; press <= 2; ++press) {
@@ -319,12 +315,10 @@ TEST_F(WindowTest, AClickOnCloseDuringTheSaveRunsNoHandler) {
 
 TEST_F(WindowTest, PasswordFieldEditsTheTypedText) {
     auto gateway = StartGateway({});
-    std::string window = StartSetup();
-    ASSERT_FALSE(window.empty()) << "no setup window";
-    TypeAt(window, kUsername, "demo.user");
     // A select-all replaced, deletions at the end and inside, a selection typed over, and a paste
     // (the clipboard's line end dropped).
-    TypeAt(window, kPassword, "wrong");
+    std::string window = StartSetup("wrong");
+    ASSERT_FALSE(window.empty()) << "no setup window";
     Output({"xdotool", "key", "ctrl+a"});
     Output({"xdotool", "type", "--delay", "20", "secrets"});
     Output({"xdotool", "key", "BackSpace", "Home", "Delete", "shift+Right", "shift+Right"});
@@ -349,10 +343,8 @@ TEST_F(WindowTest, SetupEndedBySigtermDuringTheSaveLeavesNoTemporaryFile) {
     std::ofstream(index, std::ios::binary | std::ios::trunc) << text;
 
     auto gateway = StartGateway({"--restart-silent"});
-    std::string window = StartSetup();
+    std::string window = StartSetup("secret");
     ASSERT_FALSE(window.empty()) << "no setup window";
-    TypeAt(window, kUsername, "demo.user");
-    TypeAt(window, kPassword, "secret");
     ClickAt(window, kSave);
     // The upload has reached the gateway, so the save waits for the restart, its two files made.
     ASSERT_TRUE(Eventually([&] {
