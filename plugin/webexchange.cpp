@@ -1,5 +1,7 @@
 #include "webexchange.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,14 +18,19 @@
 namespace {
 
 constexpr std::uint32_t kFirstBlockSize = 100001;
-// No gateway page comes near it; a reply that goes on past it is refused like one that finds no memory.
+// No gateway reply comes near it, header lines and trailers included; a reply that goes on past it
+// is refused like one that finds no memory.
 constexpr std::uint32_t kMaxReplyLength = 1024 * 1024;
-// A gateway that takes the connection and then falls silent must not hold the wizard for ever:
-// the login and the upload end when they cannot connect within 10 s or move fewer than 10 bytes
-// a second over 60 s. The restart keeps only its own time limit.
+// A gateway that takes the connection and then falls silent or trickles must not hold the wizard
+// for ever: the login and the upload end when they cannot connect within 10 s, move fewer than
+// 10 bytes a second over 60 s, or take longer than 300 s in all. The restart keeps only its own
+// time limit.
 constexpr long kConnectTimeLimitSeconds = 10;
 constexpr long kStallBytesPerSecond = 10;
 constexpr long kStallSeconds = 60;
+constexpr long kTransferTimeLimitSeconds = 300;
+// libcurl keeps a transfer's time limit as milliseconds in an int and refuses a longer one.
+constexpr long kLongestTimeLimitSeconds = INT_MAX / 1000;
 constexpr char kLoginFormHead[] =
     "var:main=menu&var:style=style5&getpage=../html/defs/style5/menus/menu.html&errorpage=var:pagename=home"
     "&var:menu=home&var:menutitle=Home&var:pagetitle=Home&var:pagemaster=home&login:command/username=";
@@ -76,10 +83,42 @@ private:
     curl_httppost* m_pLast = nullptr;
 };
 
-// libcurl hands its write callback the data as an untyped pointer.
-std::size_t WriteResponse(char* pData, std::size_t nSize, std::size_t nCount, void* pBuffer)
+// All that libcurl hands over for the current request. Header lines and trailers count against the
+// limit together with the body, so that no part of a reply can grow without end.
+struct Reply {
+    ResponseBuffer body;
+    std::uint32_t nHeaderLength = 0;
+
+    std::uint32_t Room() const { return kMaxReplyLength - nHeaderLength - body.nLength; }
+    void Empty()
+    {
+        body.nLength = 0;
+        nHeaderLength = 0;
+    }
+};
+
+bool Fits(std::size_t nSize, std::size_t nCount, std::uint32_t nRoom)
 {
-    return AppendResponse(pData, nSize, nCount, static_cast<ResponseBuffer*>(pBuffer));
+    return nCount == 0 || nSize <= nRoom / nCount;
+}
+
+// libcurl hands its callbacks their data as an untyped pointer; a callback that takes less than it
+// was handed ends the transfer with a write error.
+std::size_t WriteResponse(char* pData, std::size_t nSize, std::size_t nCount, void* pReply)
+{
+    Reply& reply = *static_cast<Reply*>(pReply);
+    if (!Fits(nSize, nCount, reply.Room()))
+        return 0;
+    return AppendResponse(pData, nSize, nCount, &reply.body);
+}
+
+std::size_t CountHeader(char*, std::size_t nSize, std::size_t nCount, void* pReply)
+{
+    Reply& reply = *static_cast<Reply*>(pReply);
+    if (!Fits(nSize, nCount, reply.Room()))
+        return 0;
+    reply.nHeaderLength += static_cast<std::uint32_t>(nSize * nCount);
+    return nSize * nCount;
 }
 
 long ResponseCode(CURL* hCurl)
@@ -172,9 +211,9 @@ int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
     ReadModemSettings(pszIniPath, &modem);
     int nResult = 0;
 
-    // Declared in the order of set-up, so that they are torn down form, handle, body, global state.
+    // Declared in the order of set-up, so that they are torn down form, handle, reply, global state.
     CurlGlobal global;
-    ResponseBuffer body;
+    Reply reply;
     std::unique_ptr<CURL, CurlHandleCleanup> hCurl(curl_easy_init());
     if (!hCurl)
         return -1;
@@ -187,12 +226,15 @@ int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
         const std::string strImageFile = win32::ToPosixPath(pszImagePath);
         ReportMessage("DETECT_DEVICE", pszIniPath);
         CURL* const h = hCurl.get();
-        Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, &body));
+        Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply));
         Check(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteResponse));
+        Check(curl_easy_setopt(h, CURLOPT_HEADERDATA, &reply));
+        Check(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, CountHeader));
         Check(curl_easy_setopt(h, CURLOPT_VERBOSE, 1L));
         Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeLimitSeconds));
         Check(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond));
         Check(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds));
+        Check(curl_easy_setopt(h, CURLOPT_TIMEOUT, kTransferTimeLimitSeconds));
 
         // Values too long for the request texts count as a refused login, before anything is sent.
         if (!FormLoginUrl(modem.szIpAddress, szLoginUrl) || !FormFirmwareUrl(modem.szIpAddress, szFirmwareUrl) ||
@@ -205,12 +247,12 @@ int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
         Check(curl_easy_setopt(h, CURLOPT_POSTFIELDS, szLoginBody));
         Check(curl_easy_perform(h));
         const long nLoginStatus = ResponseCode(h);
-        if (nLoginStatus != 200 || std::strstr(BodyText(body), modem.szLoginFailMessage)) {
+        if (nLoginStatus != 200 || std::strstr(BodyText(reply.body), modem.szLoginFailMessage)) {
             ReportMessage("DETECT_FAILED", pszIniPath);
             nResult = -1;
             throw ExchangeEnd{};
         }
-        body.nLength = 0;
+        reply.Empty();
         ReportMessage("DETECT_OK", pszIniPath);
 
         ReportMessage("UPDATE_DEVICE", pszIniPath);
@@ -226,12 +268,14 @@ int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
             nResult = -2;
             throw ExchangeEnd{};
         }
-        body.nLength = 0;
+        reply.Empty();
         ReportMessage("UPDATE_OK", pszIniPath);
 
         ReportMessage("REBOOT", pszIniPath);
         Check(curl_easy_setopt(h, CURLOPT_URL, szFirmwareUrl));
-        Check(curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(modem.nRestartTimeOut)));
+        // A longer limit than libcurl takes would keep the restart request from being sent at all.
+        const long nRestartTimeLimit = std::min<long>(modem.nRestartTimeOut, kLongestTimeLimitSeconds);
+        Check(curl_easy_setopt(h, CURLOPT_TIMEOUT, nRestartTimeLimit));
         Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 0L));
         Check(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 0L));
         Check(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 0L));

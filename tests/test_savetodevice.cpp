@@ -365,6 +365,7 @@ const StallCase kStallCases[] = {
      TransferError("Update\\r\\n", CURLE_OPERATION_TIMEDOUT),
      {"login", "upload"}},
     {"LoginPageNeverEnds", "--login-endless", TransferError("Detect\\r\\n", CURLE_WRITE_ERROR), {"login"}},
+    {"LoginTrailersNeverEnd", "--login-trailers", TransferError("Detect\\r\\n", CURLE_WRITE_ERROR), {"login"}},
 };
 
 // Far below the gigabytes that an unbounded reply reaches, far above a save's own needs.
@@ -383,7 +384,8 @@ TEST_P(GatewayStall, EndsAsAFailedTransfer)
     EXPECT_EQ(run.requests, c.requests);
     EXPECT_TRUE(run.stored.empty());
     EXPECT_TRUE(run.leftovers.empty());
-    // The reply is held to 1 MiB, so the save stays far below what an endless page would make it.
+    // The reply is held to 1 MiB, header lines and trailers included, so the save stays far below
+    // what an endless page would make it.
     EXPECT_GT(run.maxrss, 0);
     EXPECT_LT(run.maxrss, kPeakLimitKb);
 }

@@ -15,6 +15,7 @@ const char kGatewayUsage[] =
     "  --login-status CODE      answer the login with this status\n"
     "  --login-silent           take the login and never answer\n"
     "  --login-endless          answer the login with a page that never ends\n"
+    "  --login-trailers         answer the login with a chunked page whose trailer lines never end\n"
     "  --upload-status CODE     answer the upload with this status\n"
     "  --upload-silent          take the upload and never answer\n"
     "  --restart-status CODE    answer the restart request with this status\n"
@@ -119,6 +120,8 @@ bool ParseGatewayOptions(int argc, char** argv, GatewayOptions& options, std::st
             options.loginSilent = true;
         } else if (arg == "--login-endless") {
             options.loginEndless = true;
+        } else if (arg == "--login-trailers") {
+            options.loginTrailers = true;
         } else if (arg == "--upload-silent") {
             options.uploadSilent = true;
         } else if (arg == "--restart-silent") {

@@ -18,6 +18,7 @@ struct GatewayOptions {
     int status[3] = {200, 200, 200};  // by GatewayRequest
     bool loginSilent = false;    // take the login and never answer it
     bool loginEndless = false;   // answer the login with a page that never ends
+    bool loginTrailers = false;  // answer the login with a chunked page whose trailer lines never end
     bool uploadSilent = false;   // take the upload and never answer it
     bool restartSilent = false;  // take the restart request and never answer it
     bool closeOn[3] = {false, false, false};  // by GatewayRequest: close without answering

@@ -32,6 +32,17 @@ std::string Quoted(const std::string& value)
     return quoted + "\"";
 }
 
+bool SendAll(int connection, const std::string& text)
+{
+    for (std::size_t sent = 0; sent < text.size();) {
+        const ssize_t n = send(connection, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 WebInterface::WebInterface(const GatewayOptions& options) : m_options(options) {}
@@ -59,6 +70,10 @@ void WebInterface::Login(const httplib::Request& request, httplib::Response& res
         NeverAnswer("login: accepted, never answered");
     if (m_options.loginEndless) {
         AnswerEndless(response, "login: answered with a page that never ends");
+        return;
+    }
+    if (m_options.loginTrailers) {
+        AnswerEndlessTrailers(request, response);
         return;
     }
     if (m_options.refuseLogin) {
@@ -194,6 +209,29 @@ void WebInterface::AnswerEndless(httplib::Response& response, const std::string&
         return sink.write(s_chunk.data(), s_chunk.size());
     });
     Log(line + " -> 200");
+}
+
+// The server sends trailers only from a finite list, so the answer is written to the connection
+// itself until the client stops reading it.
+void WebInterface::AnswerEndlessTrailers(const httplib::Request& request, httplib::Response& response)
+{
+    const int connection = ConnectionOf(request);
+    if (connection < 0) {
+        Answer(response, 500, kErrorPage, "login: connection not found, no trailers sent");
+        return;
+    }
+    Log("login: answered with trailer lines that never end -> 200");
+    char szChunkSize[16];
+    std::snprintf(szChunkSize, sizeof szChunkSize, "%zx", sizeof kHomePage - 1);
+    const std::string head = std::string("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n") +
+                             "Transfer-Encoding: chunked\r\nTrailer: X-Padding\r\n\r\n" + szChunkSize + "\r\n" +
+                             kHomePage + "\r\n0\r\n";
+    const std::string trailer = "X-Padding: " + std::string(1000, 'x') + "\r\n";
+    if (SendAll(connection, head)) {
+        while (SendAll(connection, trailer)) {
+        }
+    }
+    shutdown(connection, SHUT_RDWR);
 }
 
 // Printed before the answer goes out, so a client that got its answer finds the line written.

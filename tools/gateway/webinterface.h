@@ -25,6 +25,7 @@ private:
     // Keeps the request's connection open and silent until the gateway ends.
     [[noreturn]] void NeverAnswer(const std::string& line);
     void AnswerEndless(httplib::Response& response, const std::string& line);
+    void AnswerEndlessTrailers(const httplib::Request& request, httplib::Response& response);
     void Answer(httplib::Response& response, int status, const char* page, const std::string& line);
     void Log(const std::string& line);
 
