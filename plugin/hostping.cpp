@@ -1,5 +1,6 @@
 #include "hostping.h"
 
+#include "echoreply.h"
 #include "echorequest.h"
 #include "winsocksession.h"
 
@@ -11,9 +12,6 @@
 
 namespace {
 
-// Answers are read as a 20-byte IPv4 header followed by the ICMP message, whatever the header's
-// own length field says.
-const int kIpHeaderSize = 20;
 const int kReceiveBufferSize = 316;
 const BYTE kEchoReplyType = 0;
 
@@ -82,9 +80,10 @@ bool ResolveDestination(const char* pszDestination, sockaddr_in* destination)
 // not examined. The raw socket also sees the request itself when the destination is this computer.
 bool IsAnswer(const Datagram& datagram, const BYTE (&request)[kEchoRequestSize], const sockaddr_in& destination)
 {
-    return datagram.nLength >= kIpHeaderSize + 8 && datagram.bytes[kIpHeaderSize] == kEchoReplyType &&
+    const int nOffset = IcmpMessageOffset(datagram.bytes, datagram.nLength);
+    return nOffset >= 0 && datagram.bytes[nOffset] == kEchoReplyType &&
            datagram.from.sin_addr.s_addr == destination.sin_addr.s_addr &&
-           std::memcmp(datagram.bytes + kIpHeaderSize + 4, request + 4, 4) == 0;
+           std::memcmp(datagram.bytes + nOffset + 4, request + 4, 4) == 0;
 }
 
 // Waits up to dwTimeout from dwStart for the answer to request; other datagrams are skipped.

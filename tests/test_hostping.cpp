@@ -257,7 +257,7 @@ TEST(RunPing, DoesNotFindAHostThatIgnoresEchoRequests)
 }
 
 // Copies of the run's request, with another type or from another address, reach the run while it
-// waits; only an echo reply from the destination answers it.
+// waits; only an echo reply from the destination answers it, also one whose IP header carries options.
 TEST(RunPing, CountsOnlyAnEchoReplyFromTheDestination)
 {
     EchoRequestsIgnored ignored;
@@ -266,14 +266,17 @@ TEST(RunPing, CountsOnlyAnEchoReplyFromTheDestination)
         BYTE type;
         const char* pszFrom;
         int nReplies;
+        bool bIpOptions = false;  // four no-operation bytes, so the ICMP message starts at byte 24
     } cases[] = {
         {0, kAnswering, 1},  // the forged answer does reach the run
+        {0, kAnswering, 1, true},
         {0, "127.0.0.5", 0},
         {8, kAnswering, 0},
         {3, kAnswering, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << int{c.type} << " from " << c.pszFrom);
+        SCOPED_TRACE(testing::Message() << "type " << int{c.type} << " from " << c.pszFrom
+                                        << (c.bIpOptions ? " with IP options" : ""));
         IcmpSocket sniffer;
         IcmpSocket forger;
         ASSERT_NE(sniffer.Get(), INVALID_SOCKET);
@@ -282,6 +285,10 @@ TEST(RunPing, CountsOnlyAnEchoReplyFromTheDestination)
         from.sin_family = AF_INET;
         from.sin_addr.s_addr = inet_addr(c.pszFrom);
         ASSERT_EQ(bind(forger.Get(), reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+        const BYTE options[4] = {1, 1, 1, 1};
+        if (c.bIpOptions) {
+            ASSERT_EQ(setsockopt(forger.Get(), IPPROTO_IP, IP_OPTIONS, options, sizeof options), 0);
+        }
 
         bool bForged = false;
         std::thread forge([&] {
