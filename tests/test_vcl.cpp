@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -286,6 +289,38 @@ TEST_F(FrameworkTest, PictureLoadsJpegFilesAndKeepsItsPictureOnErrors) {
     EXPECT_THROW(image->Picture().LoadFromFile(base + "\\pics\\bad.jpg"), EInvalidGraphic);
     EXPECT_THROW(image->Picture().LoadFromFile(base + "\\pics\\A.bmp"), EInvalidGraphic);
     EXPECT_EQ(image->Picture().Width(), 120);
+}
+
+// Whatever stands in a picture's place, the load ends at once and keeps the picture.
+TEST_F(FrameworkTest, PictureFileMustBeARegularFileOfAtMost16MiB) {
+    constexpr std::size_t kLimit = 16 * 1024 * 1024;
+    ScratchDir folder;
+    folder.Write("pics/A.JPG", JpegOfSize(120, 60));
+    folder.Write("pics/limit.jpg", JpegOfSize(30, 20));
+    std::filesystem::resize_file(folder.path() / "pics/limit.jpg", kLimit);  // sparse: zeros after the picture
+    folder.Write("pics/large.jpg", JpegOfSize(30, 20));
+    std::filesystem::resize_file(folder.path() / "pics/large.jpg", kLimit + 1);
+    ASSERT_EQ(mkfifo((folder.path() / "pics/fifo.jpg").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder.path() / "pics/zero.jpg");
+    MakeForm();
+    auto* image = new TImage(form);
+    image->SetParent(form);
+    image->SetAutoSize(true);
+    const std::string base = folder.path().string() + "\\pics\\";
+    image->Picture().LoadFromFile(base + "A.JPG");
+    for (const char* name : {"large.jpg", "fifo.jpg", "zero.jpg"}) {
+        SCOPED_TRACE(name);
+        try {
+            image->Picture().LoadFromFile(base + name);
+            ADD_FAILURE();
+        } catch (const EFOpenError& e) {
+            EXPECT_THAT(e.Message(), testing::HasSubstr("\"" + base + name + "\""));
+        }
+        EXPECT_EQ(image->Picture().Width(), 120);
+    }
+    image->Picture().LoadFromFile(base + "limit.jpg");
+    EXPECT_EQ(image->Picture().Width(), 30);
+    EXPECT_EQ(image->Picture().Jpeg().size(), kLimit);
 }
 
 TEST_F(FrameworkTest, IniFileReadsAtMost2047Bytes) {

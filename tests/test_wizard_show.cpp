@@ -2,6 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -186,8 +190,23 @@ TEST_F(WizardTest, OtherLanguageChangesNoCaption) {
     EXPECT_EQ(Captions(), before);
 }
 
-TEST_F(WizardTest, MissingEnglishPictureLeavesTheBuiltInWindow) {
-    std::filesystem::remove(cd.path() / "English/pics/E_FACE.JPG");
+// A picture that is no regular file counts as missing: the window comes at once, and the process does
+// not fill its memory.
+struct PictureCase {
+    const char* name;
+    void (*replace)(const std::filesystem::path& picture);
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EnglishPictureTest : public WizardTest, public testing::WithParamInterface<PictureCase> {};
+
+TEST_P(EnglishPictureTest, UnreadablePictureLeavesTheBuiltInWindow) {
+    const std::filesystem::path picture = cd.path() / "English/pics/E_FACE.JPG";
+    std::filesystem::remove(picture);
+    GetParam().replace(picture);
     UsePlugin("fixture_items.dll");
     SetItems(0, {"Home"});
     Start();
@@ -204,6 +223,14 @@ TEST_F(WizardTest, MissingEnglishPictureLeavesTheBuiltInWindow) {
     EXPECT_EQ(Form1->ActiveControl(), nullptr);  // the show ended before the focus
     EXPECT_FALSE(EndsAtNextTurn());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EnglishPictureTest,
+    testing::Values(PictureCase{"Missing", [](const std::filesystem::path&) {}},
+                    PictureCase{"Fifo", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+                    PictureCase{"LinkToDevZero",
+                                [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }}),
+    [](const testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WizardTest, MissingTurkishPictureKeepsTheWizardEnglish) {
     std::filesystem::remove(cd.path() / "Turkish/pics/T_FACE.JPG");

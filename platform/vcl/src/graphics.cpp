@@ -1,14 +1,22 @@
 #include "vcl/graphics.h"
 
-#include "win32/path.h"
+#include "win32/crt.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <optional>
 
 namespace {
+
+// A 495 x 250 JPEG is far below it; a device or an endless file in a picture's place must not fill
+// the memory.
+constexpr std::size_t kMaxPictureFileSize = 16 * 1024 * 1024;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 struct JpegSize {
     int width, height;
@@ -77,10 +85,17 @@ void TPicture::LoadFromFile(const std::string& FileName) {
     std::string extension = LowerExtension(FileName);
     if (extension != ".jpg" && extension != ".jpeg")
         throw EInvalidGraphic("Unknown picture file extension (" + extension + ")");
-    std::ifstream file(win32::ToPosixPath(FileName.c_str()), std::ios::binary);
+    // Only a regular file opens: a FIFO would block the start for ever.
+    std::unique_ptr<std::FILE, FileCloser> file(win32::fopen(FileName.c_str(), "rb"));
     if (!file) throw EFOpenError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) throw EFOpenError("Cannot read file \"" + FileName + "\"");
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[16384];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
+        if (bytes.size() + n > kMaxPictureFileSize)
+            throw EFOpenError("Cannot read file \"" + FileName + "\". " + std::strerror(EFBIG));
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    if (std::ferror(file.get())) throw EFOpenError("Cannot read file \"" + FileName + "\"");
     LoadFromJpeg(bytes.data(), bytes.size());
 }
 

@@ -43,8 +43,8 @@ struct TFont {
 class TPicture {
 public:
     // The format comes from the extension (".jpg", ".jpeg"); another extension or a bad picture
-    // raises EInvalidGraphic, a file that cannot be opened or read EFOpenError. Either way the
-    // picture keeps what it had.
+    // raises EInvalidGraphic; a file that cannot be opened or read, is no regular file or is larger
+    // than 16 MiB raises EFOpenError. Either way the picture keeps what it had.
     void LoadFromFile(const std::string& FileName);
     void LoadFromJpeg(const unsigned char* data, std::size_t size);
 
