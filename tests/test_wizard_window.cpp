@@ -3,6 +3,7 @@
 // on 127.0.0.1 port 80 and the kernel answers the echo requests; the X display is the namespace's
 // own.
 #include "echo_requests_ignored.h"
+#include "private_places.h"
 #include "scratch_dir.h"
 #include "simulated_gateway.h"
 
@@ -153,11 +154,11 @@ protected:
         fs::copy_file(SETUP_PROGRAM, cd_ / "setup");
         fs::copy_file(PLUGIN_LIBRARY, cd_ / "Plugin.dll");
         fs::create_directories(store_);
-        fs::create_directories(runtime_);
         fs::create_directories(temp_);
         dir_.Write("password", "admin");
-        // Setup's single-instance lock lives here, away from any other copy on the machine.
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        // Setup's single-instance lock lives in a runtime folder of the test's own, away from any
+        // other copy on the machine.
+        if (!EnterPrivateRuntime()) GTEST_SKIP() << "no private mount namespace here";
         // The toolkit keeps its preferences file under the home folder.
         setenv("HOME", dir_.path().c_str(), 1);
         StartDisplay();
@@ -223,7 +224,6 @@ protected:
     ScratchDir dir_;
     fs::path cd_ = dir_.path() / "cd";
     fs::path store_ = dir_.path() / "store";
-    fs::path runtime_ = dir_.path() / "run";
     fs::path temp_ = dir_.path() / "temp";
     std::unique_ptr<Child> display_;
     std::unique_ptr<Child> setup_;
