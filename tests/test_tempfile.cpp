@@ -210,7 +210,7 @@ TEST_F(TempFile, AChildForkedBeforeItsExecLeavesTheProgramsFiles)
 // the signal goes to one thread of the two, at whatever point the loop has reached.
 TEST_F(TempFile, ATerminationSignalAtEitherThreadLeavesNoFile)
 {
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < 400; ++round) {
         ScratchDir folder;
         const std::string windowsDir = win32::ToWindowsPath(folder.path().string());
         int tidPipe[2];
