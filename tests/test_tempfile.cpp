@@ -1,7 +1,9 @@
 #include "win32/tempfile.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,9 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "scratch_dir.h"
 #include "win32/file.h"
@@ -98,50 +103,144 @@ TEST_F(TempFile, Failures)
     EXPECT_EQ(std::strlen(name), longest.size() + 1 + 3 + 4 + 4);
 }
 
-// A child that makes two temporary files, deletes the first and puts a file of someone else under
-// its name, then gets the signal. Its wait status.
-int MakeFilesAndSignal(const std::string& windowsDir, int signalNumber, bool ignoredBefore)
+// The names left in the folder, by their first two letters.
+std::set<std::string> LeftIn(const fs::path& folder)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (ignoredBefore)
-            signal(signalNumber, SIG_IGN);
-        win32::DeleteTempFilesOnSignals();
-        char deleted[MAX_PATH], live[MAX_PATH];
-        if (GetTempFileNameA(windowsDir.c_str(), "qz", 0, deleted) == 0 || !DeleteFileA(deleted) ||
-            GetTempFileNameA(windowsDir.c_str(), "cfgpak", 0, live) == 0)
-            _exit(2);
-        std::ofstream(win32::ToPosixPath(deleted)) << "not ours";
-        raise(signalNumber);
-        _exit(0);
-    }
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.insert(entry.path().filename().string().substr(0, 2));
+    return left;
+}
+
+// In a forked child: no core file, and the faults' former actions the defaults (not a sanitizer's).
+void EndingChild()
+{
+    prctl(PR_SET_DUMPABLE, 0);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        signal(fault, SIG_DFL);
+    win32::DeleteTempFilesOnEveryEnding();
+}
+
+int WaitFor(pid_t child)
+{
     int status = 0;
     waitpid(child, &status, 0);
     return status;
 }
 
-TEST_F(TempFile, TerminationSignalDeletesTheLiveFilesAndEndsTheProcessByThatSignal)
+void Fault()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
+// A child that makes two temporary files, deletes the first and puts a file of someone else under
+// its name, then ends by `end`. Its wait status.
+int MakeFilesAndEnd(const std::string& windowsDir, const std::function<void()>& end, int ignoredBefore)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (ignoredBefore != 0)
+            signal(ignoredBefore, SIG_IGN);
+        EndingChild();
+        char deleted[MAX_PATH], live[MAX_PATH];
+        if (GetTempFileNameA(windowsDir.c_str(), "qz", 0, deleted) == 0 || !DeleteFileA(deleted) ||
+            GetTempFileNameA(windowsDir.c_str(), "cfgpak", 0, live) == 0)
+            _exit(2);
+        std::ofstream(win32::ToPosixPath(deleted)) << "not ours";
+        end();
+        _exit(0);
+    }
+    return WaitFor(child);
+}
+
+TEST_F(TempFile, EveryEndingDeletesTheLiveFilesAndEndsTheProcessAsBefore)
 {
     struct Case {
-        int signalNumber;
-        bool ignoredBefore;
-    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGHUP, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << strsignal(c.signalNumber) << (c.ignoredBefore ? ", ignored" : ""));
+        const char* name;
+        std::function<void()> end;
+        int signalNumber;  // 0: exit status 3
+        int ignoredBefore;
+    } cases[] = {
+        {"exit", [] { std::exit(3); }, 0, 0},
+        {"fault", Fault, SIGSEGV, 0},
+        {"abort", [] { std::abort(); }, SIGABRT, 0},
+        {"ignored SIGHUP", [] { raise(SIGHUP); }, 0, SIGHUP},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,
+                             SIGVTALRM, SIGPROF, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGRTMIN + 1})
+        all.push_back({strsignal(signalNumber), [signalNumber] { raise(signalNumber); }, signalNumber, 0});
+    for (const Case& c : all) {
+        SCOPED_TRACE(c.name);
         ScratchDir folder;
-        const int status =
-            MakeFilesAndSignal(win32::ToWindowsPath(folder.path().string()), c.signalNumber, c.ignoredBefore);
-        std::set<std::string> left;
-        for (const auto& entry : fs::directory_iterator(folder.path()))
-            left.insert(entry.path().filename().string().substr(0, 2));
-        if (c.ignoredBefore) {
+        const int status = MakeFilesAndEnd(win32::ToWindowsPath(folder.path().string()), c.end, c.ignoredBefore);
+        if (c.ignoredBefore != 0) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-            EXPECT_EQ(left, (std::set<std::string>{"cf", "qz"}));
-        } else {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << status;
-            // The file under the deleted one's name is another's: it stays.
-            EXPECT_EQ(left, (std::set<std::string>{"qz"}));
+            EXPECT_EQ(LeftIn(folder.path()), (std::set<std::string>{"cf", "qz"}));
+            continue;
         }
+        if (c.signalNumber == 0)
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+        else
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << status;
+        // The file under the deleted one's name is another's: it stays.
+        EXPECT_EQ(LeftIn(folder.path()), (std::set<std::string>{"qz"}));
+    }
+}
+
+TEST_F(TempFile, AChildForkedBeforeItsExecLeavesTheProgramsFiles)
+{
+    const pid_t program = fork();
+    if (program == 0) {
+        EndingChild();
+        char live[MAX_PATH];
+        if (GetTempFileNameA(windowsDir_.c_str(), "cfgpak", 0, live) == 0)
+            _exit(2);
+        const pid_t child = fork();
+        if (child == 0)
+            std::exit(0);
+        _exit(WaitFor(child) == 0 && fs::exists(win32::ToPosixPath(live)) ? 0 : 1);
+    }
+    const int status = WaitFor(program);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A child whose main thread makes and deletes files without pause while a second thread waits;
+// the signal goes to one thread of the two, at whatever point the loop has reached.
+TEST_F(TempFile, ATerminationSignalAtEitherThreadLeavesNoFile)
+{
+    for (int round = 0; round < 400; ++round) {
+        ScratchDir folder;
+        const std::string windowsDir = win32::ToWindowsPath(folder.path().string());
+        int tidPipe[2];
+        ASSERT_EQ(pipe(tidPipe), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            EndingChild();
+            const pid_t mainThread = static_cast<pid_t>(syscall(SYS_gettid));
+            std::thread waiter([&] {
+                const pid_t tids[2] = {mainThread, static_cast<pid_t>(syscall(SYS_gettid))};
+                if (write(tidPipe[1], tids, sizeof tids) != sizeof tids)
+                    _exit(2);
+                for (;;)
+                    pause();
+            });
+            // Once the ending has begun in the other thread, no file is made any more.
+            for (;;) {
+                char name[MAX_PATH];
+                if (GetTempFileNameA(windowsDir.c_str(), "cfg", 0, name) != 0)
+                    DeleteFileA(name);
+            }
+        }
+        close(tidPipe[1]);
+        pid_t tids[2] = {};
+        ASSERT_EQ(read(tidPipe[0], tids, sizeof tids), static_cast<ssize_t>(sizeof tids));
+        close(tidPipe[0]);
+        syscall(SYS_tgkill, child, tids[round % 2], SIGTERM);
+        const int status = WaitFor(child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << " in round " << round;
+        ASSERT_TRUE(fs::is_empty(folder.path())) << "round " << round;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "private_places.h"
 #include "scratch_dir.h"
 
 #include <windows.h>
@@ -20,7 +21,9 @@ namespace {
 
 class MutexTest : public testing::Test {
 protected:
-    MutexTest() { setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1); }
+    void SetUp() override {
+        if (!EnterPrivateRuntime()) GTEST_SKIP() << "no private mount namespace here";
+    }
 
     // CreateMutexA's last error as seen from a child process.
     static int ErrorInChild(const char* name) {
@@ -33,8 +36,6 @@ protected:
         waitpid(child, &status, 0);
         return WEXITSTATUS(status);
     }
-
-    ScratchDir runtime;
 };
 
 TEST_F(MutexTest, SecondHolderSeesAlreadyExistsUntilTheFirstProcessEnds) {
@@ -88,51 +89,91 @@ TEST_F(MutexTest, NamesAreKeptApartWhateverTheirBytes) {
     EXPECT_EQ(ErrorInChild("a/b"), ERROR_ALREADY_EXISTS & 0xFF);
 }
 
-// In a child of its own: /tmp becomes an empty file system of the child's mount namespace in which
-// the folder /tmp/win32-<uid> belongs to another user, as if that user had made it first. As root the
-// folder is handed to nobody; a user without root enters a user namespace of its own, in which a
-// bind of "/" (whose real owner is not mapped there) stands in for the folder. false when the
-// machine allows neither.
-bool ForeignFolderInPrivateTmp() {
-    const uid_t uid = getuid();
-    const gid_t gid = getgid();
-    if (uid != 0) {
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-        std::ofstream("/proc/self/setgroups") << "deny";
-        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    } else if (unshare(CLONE_NEWNS) != 0) {
-        return false;
+// The places of the lock as a case arranges them, in a child of its own: the user's runtime folder
+// missing, the home and /tmp empty file systems.
+enum class Place { Runtime, Home, Temporary, None };
+
+std::string FolderOf(Place place) {
+    switch (place) {
+    case Place::Runtime: return RuntimeFolder();
+    case Place::Home: return DatabaseHome() + "/.win32-mutex";
+    case Place::Temporary: return "/tmp/win32-" + std::to_string(getuid());
+    case Place::None: break;
     }
-    const std::string folder = "/tmp/win32-" + std::to_string(getuid());
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0 || mkdir(folder.c_str(), 0700) != 0)
-        return false;
-    if (uid == 0) return chown(folder.c_str(), 65534, 65534) == 0;
-    struct stat root;
-    return mount("/", folder.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0 && stat(folder.c_str(), &root) == 0 &&
-           root.st_uid != getuid();
+    return {};
 }
 
-TEST_F(MutexTest, AnotherUsersFolderDoesNotTakeTheNameAwayWithoutRuntimeFolder) {
-    pid_t child = fork();
-    if (child == 0) {
-        // The home, too, lies in the child's own /tmp.
-        if (!ForeignFolderInPrivateTmp() || mkdir("/tmp/home", 0700) != 0) _exit(254);
-        unsetenv("XDG_RUNTIME_DIR");
-        setenv("HOME", "/tmp/home", 1);
-        const char* name = "Install Wizard can only run once!";
-        if (CreateMutexA(nullptr, FALSE, name) == nullptr || GetLastError() != ERROR_SUCCESS) _exit(1);
-        // The second holder still meets the first.
-        if (CreateMutexA(nullptr, FALSE, name) == nullptr || GetLastError() != ERROR_ALREADY_EXISTS) _exit(2);
-        struct stat folder;
-        _exit(lstat("/tmp/home/.win32-mutex", &folder) == 0 && S_ISDIR(folder.st_mode) ? 0 : 3);
+bool MadeAt(Place place, mode_t mode) {
+    const std::string folder = FolderOf(place);
+    return mkdir(folder.c_str(), mode) == 0 && chmod(folder.c_str(), mode) == 0;
+}
+
+bool ReadOnlyHome() {
+    return mount(nullptr, DatabaseHome().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+TEST(MutexPlaceTest, TheFirstPrivatePlaceOfTheUserServesWhateverTheEnvironmentSays) {
+    struct Case {
+        const char* name;
+        bool (*arrange)();
+        Place expected;
+    } cases[] = {
+        {"runtime folder", [] { return MadeAt(Place::Runtime, 0700); }, Place::Runtime},
+        {"runtime folder at 0755", [] { return MadeAt(Place::Runtime, 0755); }, Place::Runtime},
+        {"another user's runtime folder",
+         [] { return MadeAt(Place::Runtime, 0700) && MakeForeign(FolderOf(Place::Runtime)); }, Place::Home},
+        {"no runtime folder", [] { return true; }, Place::Home},
+        {"home folder at 0755", [] { return MadeAt(Place::Home, 0755); }, Place::Home},
+        {"another user's temporary folder",
+         [] { return MadeAt(Place::Temporary, 0700) && MakeForeign(FolderOf(Place::Temporary)); }, Place::Home},
+        {"home folder left to root", [] { return MadeAt(Place::Home, 0700) && MakeForeign(FolderOf(Place::Home)); },
+         Place::Temporary},
+        {"read-only home", ReadOnlyHome, Place::Temporary},
+        {"read-only home, temporary folder at 0755", [] { return ReadOnlyHome() && MadeAt(Place::Temporary, 0755); },
+         Place::Temporary},
+        {"read-only home, another user's temporary folder",
+         [] { return ReadOnlyHome() && MadeAt(Place::Temporary, 0700) && MakeForeign(FolderOf(Place::Temporary)); },
+         Place::None},
+    };
+    const char* name = "Install Wizard can only run once!";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!EnterPrivateMounts() || !EmptyRuntimeFolders(false) || !MountEmpty("/tmp", "mode=1777") ||
+                DatabaseHome().empty() || !MountEmpty(DatabaseHome(), "mode=700"))
+                _exit(254);
+            if (!c.arrange()) _exit(253);
+            // The first holder without the runtime variable and with another home...
+            unsetenv("XDG_RUNTIME_DIR");
+            setenv("HOME", "/tmp", 1);
+            HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+            if (c.expected == Place::None)
+                _exit(mutex == nullptr && GetLastError() == static_cast<DWORD>(ERROR_ACCESS_DENIED) ? 0 : 1);
+            if (mutex == nullptr || GetLastError() != static_cast<DWORD>(ERROR_SUCCESS)) _exit(2);
+            const std::string folder = FolderOf(c.expected);
+            struct stat info;
+            if (stat((folder + "/mutex-" + name).c_str(), &info) != 0) _exit(3);
+            if (stat(folder.c_str(), &info) != 0 || (info.st_mode & 0777) != 0700) _exit(4);
+            // ...meets the second with a private runtime folder of its own in the variable.
+            const pid_t second = fork();
+            if (second == 0) {
+                mkdir("/tmp/runtime", 0700);
+                setenv("XDG_RUNTIME_DIR", "/tmp/runtime", 1);
+                unsetenv("HOME");
+                HANDLE again = CreateMutexA(nullptr, FALSE, name);
+                _exit(again != nullptr && GetLastError() == static_cast<DWORD>(ERROR_ALREADY_EXISTS) ? 0 : 1);
+            }
+            int status = 0;
+            waitpid(second, &status, 0);
+            _exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 5);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        if (WEXITSTATUS(status) == 254) GTEST_SKIP() << "no private mount namespace here";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    if (WEXITSTATUS(status) == 254) GTEST_SKIP() << "no private mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(LibraryTest, BareNameIsFoundInTheProgramsFolder) {

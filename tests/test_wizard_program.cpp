@@ -1,6 +1,7 @@
 // The whole program on the headless backend (wizard_driver), started in a fixture CD with the
 // real Plugin.dll beside it, as a user starts setup from the CD root.
 #include "jpeg_of_size.h"
+#include "private_places.h"
 #include "scratch_dir.h"
 
 #include <windows.h>
@@ -28,7 +29,6 @@ struct Outcome {
 class ProgramTest : public testing::Test {
 protected:
     ProgramTest() {
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         std::filesystem::copy_file(WIZARD_DRIVER, cd.path() / "setup");
         cd.Write("English/index.ini",
                  "[index]\r\nItemCount=2\r\nTitle1=Home gateway\r\nTitle2=Office\r\n"
@@ -36,6 +36,11 @@ protected:
         cd.Write("Turkish/index.ini", "[index]\r\nItemCount=1\r\nTitle1=Ev a\xF0\xFD\r\n");
         cd.Write("English/pics/E_FACE.JPG", JpegOfSize(495, 250));
         cd.Write("Turkish/pics/T_FACE.JPG", JpegOfSize(495, 250));
+    }
+
+    // The single-instance lock in a runtime folder of the test's own.
+    void SetUp() override {
+        if (!EnterPrivateRuntime()) GTEST_SKIP() << "no private mount namespace here";
     }
 
     void WithPlugin() { std::filesystem::copy_file(PLUGIN_LIBRARY, cd.path() / "Plugin.dll"); }
@@ -48,6 +53,8 @@ protected:
         pid_t child = fork();
         if (child == 0) {
             if (chdir(cd.path().c_str()) != 0) _exit(126);
+            // The CD stays reachable as the working folder whatever the mounts then hide.
+            if (arrangePlaces != nullptr && !(EnterPrivateMounts() && arrangePlaces())) _exit(125);
             setenv("TMPDIR", runtime.path().c_str(), 1);
             int in = open("script.txt", O_RDONLY);
             dup2(in, 0);
@@ -73,6 +80,7 @@ protected:
     }
 
     ScratchDir runtime;
+    bool (*arrangePlaces)() = nullptr;  // in the started copy, before its exec
     ScratchDir cd;
 };
 
@@ -110,16 +118,22 @@ TEST_F(ProgramTest, WithoutPluginDllTheShowCompletesAndTheProgramEnds) {
 
 TEST_F(ProgramTest, SecondCopyEndsAtOnceAndShowsNothing) {
     WithPlugin();
+    unsetenv("XDG_RUNTIME_DIR");
     ASSERT_NE(CreateMutexA(nullptr, FALSE, "Install Wizard can only run once!"), nullptr);
     ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
-    Outcome run = Start("dump\n");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "terminated 0\nexit 0\n");
+    // The same user's second copy, whatever its runtime variable says.
+    for (bool variable : {false, true}) {
+        SCOPED_TRACE(variable ? "with XDG_RUNTIME_DIR" : "without XDG_RUNTIME_DIR");
+        if (variable) setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        Outcome run = Start("dump\n");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, "terminated 0\nexit 0\n");
+    }
 }
 
 TEST_F(ProgramTest, MutexThatCannotBeCreatedEndsAtOnceAndShowsNothing) {
     WithPlugin();
-    setenv("XDG_RUNTIME_DIR", (runtime.path() / "missing").c_str(), 1);
+    arrangePlaces = NoPrivatePlace;
     Outcome run = Start("dump\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "terminated 0\nexit 0\n");

@@ -3,6 +3,7 @@
 // on 127.0.0.1 port 80 and the kernel answers the echo requests; the X display is the namespace's
 // own.
 #include "echo_requests_ignored.h"
+#include "private_places.h"
 #include "scratch_dir.h"
 #include "simulated_gateway.h"
 
@@ -11,11 +12,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -51,6 +54,13 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool Started() const { return pid_ > 0; }
+
+    // Whether the program has ended by itself; its wait status then in status.
+    bool Ended(int& status) {
+        if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        return true;
+    }
 
     // Sends the signal and returns the wait status once the program has ended.
     int End(int signalNumber) {
@@ -144,11 +154,11 @@ protected:
         fs::copy_file(SETUP_PROGRAM, cd_ / "setup");
         fs::copy_file(PLUGIN_LIBRARY, cd_ / "Plugin.dll");
         fs::create_directories(store_);
-        fs::create_directories(runtime_);
         fs::create_directories(temp_);
         dir_.Write("password", "admin");
-        // Setup's single-instance lock lives here, away from any other copy on the machine.
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        // Setup's single-instance lock lives in a runtime folder of the test's own, away from any
+        // other copy on the machine.
+        if (!EnterPrivateRuntime()) GTEST_SKIP() << "no private mount namespace here";
         // The toolkit keeps its preferences file under the home folder.
         setenv("HOME", dir_.path().c_str(), 1);
         StartDisplay();
@@ -193,6 +203,10 @@ protected:
         return window;
     }
 
+    std::ptrdiff_t TemporaryFiles() const {
+        return std::distance(fs::directory_iterator(temp_), fs::directory_iterator());
+    }
+
     static std::string VisibleWindow(const std::string& name) {
         std::istringstream found(Output({"xdotool", "search", "--onlyvisible", "--name", name}));
         std::string window;
@@ -210,7 +224,6 @@ protected:
     ScratchDir dir_;
     fs::path cd_ = dir_.path() / "cd";
     fs::path store_ = dir_.path() / "store";
-    fs::path runtime_ = dir_.path() / "run";
     fs::path temp_ = dir_.path() / "temp";
     std::unique_ptr<Child> display_;
     std::unique_ptr<Child> setup_;
@@ -333,7 +346,7 @@ TEST_F(WindowTest, PasswordFieldEditsTheTypedText) {
         << FileBytes(stored);
 }
 
-TEST_F(WindowTest, SetupEndedBySigtermDuringTheSaveLeavesNoTemporaryFile) {
+TEST_F(WindowTest, SetupEndedByASignalDuringTheSaveLeavesNoTemporaryFile) {
     // No time limit on the restart: the save holds until the signal comes.
     const fs::path index = cd_ / "English" / "index.ini";
     std::string text = FileBytes(index);
@@ -341,19 +354,43 @@ TEST_F(WindowTest, SetupEndedBySigtermDuringTheSaveLeavesNoTemporaryFile) {
     ASSERT_NE(limit, std::string::npos);
     text.replace(limit, 16, "RestartTimeOut=0");
     std::ofstream(index, std::ios::binary | std::ios::trunc) << text;
+    // SIGQUIT's core file would land in the CD folder.
+    const rlimit noCore{0, 0};
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
 
-    auto gateway = StartGateway({"--restart-silent"});
+    for (int signalNumber : {SIGTERM, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        fs::remove(store_ / "config.xml");
+        auto gateway = StartGateway({"--restart-silent"});
+        std::string window = StartSetup("secret");
+        ASSERT_FALSE(window.empty()) << "no setup window";
+        ClickAt(window, kSave);
+        // The upload has reached the gateway, so the save waits for the restart, its two files made.
+        ASSERT_TRUE(Eventually([&] { return fs::exists(store_ / "config.xml") && TemporaryFiles() == 2; }));
+
+        const int status = setup_->End(signalNumber);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+        EXPECT_TRUE(fs::is_empty(temp_));
+    }
+}
+
+// The desktop session ends: the display goes away while the gateway holds the login.
+TEST_F(WindowTest, SetupEndedWithItsDisplayDuringTheSaveLeavesNoTemporaryFile) {
+    auto gateway = StartGateway({"--login-silent"});
     std::string window = StartSetup("secret");
     ASSERT_FALSE(window.empty()) << "no setup window";
     ClickAt(window, kSave);
-    // The upload has reached the gateway, so the save waits for the restart, its two files made.
     ASSERT_TRUE(Eventually([&] {
-        return fs::exists(store_ / "config.xml") &&
-               std::distance(fs::directory_iterator(temp_), fs::directory_iterator()) == 2;
-    }));
+        return TemporaryFiles() == 2 && Output({"ss", "-Htn", "state", "established", "dport", "=", ":80"})
+                                                .find("127.0.0.1:80") != std::string::npos;
+    })) << "no login reached the gateway";
 
-    const int status = setup_->End(SIGTERM);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    display_->End(SIGTERM);
+    // The login then fails at once, and the save's next line meets the closed display.
+    gateway->Stop();
+    int status = -1;
+    ASSERT_TRUE(Eventually([&] { return setup_->Ended(status); })) << "setup still runs";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_TRUE(fs::is_empty(temp_));
 }
 

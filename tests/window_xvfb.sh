@@ -5,6 +5,7 @@
 # the close button, and the message box of a CD without its index file. Screenshots go to the
 # artifacts.
 # window_xvfb.sh <folder with setup and Plugin.dll> <sample CD> <artifacts folder>
+# Run through tests/in-private-runtime, which keeps the wizard's single-instance lock apart.
 set -euo pipefail
 bin=$1 cd_root=$2 artifacts=$3
 mkdir -p "$artifacts"
@@ -42,9 +43,6 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || fail "no connection to $DISPLAY: $(cat "$work/xvfb.log")"
-# The single-instance mutex lives here, apart from any wizard the user runs.
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 # So is every temporary file of the wizard.
 export TMPDIR="$work/tmp"
 mkdir "$TMPDIR"

@@ -4,9 +4,9 @@
 #include "win32/tempfile_cleanup.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    // The save's temporary files hold the password: a desktop session that ends, Ctrl+C or a
-    // kill must not leave them behind.
-    win32::DeleteTempFilesOnSignals();
+    // The save's temporary files hold the password: no ending of the program that runs code, be
+    // it the desktop session's, Ctrl+C, a kill or a crash, may leave them behind.
+    win32::DeleteTempFilesOnEveryEnding();
     try {
         // Never closed: the system drops it when the process ends.
         HANDLE mutex = CreateMutexA(nullptr, FALSE, "Install Wizard can only run once!");

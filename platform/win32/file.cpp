@@ -29,6 +29,17 @@ int FileDescriptor(HANDLE hFile)
     return file ? file->fd : -1;
 }
 
+// A file that someone holds open without sharing may not be deleted either.
+bool RemoveUnlessHeld(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return ::unlink(path) == 0;
+    const bool deleted = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path) == 0;
+    ::close(fd);
+    return deleted;
+}
+
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPVOID lpSecurityAttributes,
@@ -130,18 +141,5 @@ BOOL DeleteFileA(LPCSTR lpFileName)
 {
     if (lpFileName == nullptr)
         return FALSE;
-    const std::string path = win32::ToPosixPath(lpFileName);
-    win32::TerminationSignalsHeld signalsHeld;
-    // A file that someone holds open without sharing may not be deleted either.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    bool deleted = false;
-    if (fd >= 0) {
-        deleted = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
-        ::close(fd);
-    } else {
-        deleted = ::unlink(path.c_str()) == 0;
-    }
-    if (deleted)
-        win32::ForgetTempFile(path.c_str());
-    return deleted ? TRUE : FALSE;
+    return win32::DeleteLiveTempFile(win32::ToPosixPath(lpFileName).c_str(), RemoveUnlessHeld) ? TRUE : FALSE;
 }

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -41,10 +40,8 @@ MutexObject::~MutexObject() {
     if (fd >= 0) close(fd);
 }
 
-// The user's home: $HOME, else the one the user database gives. Empty when there is none.
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return home;
+// The home the user database gives for the real user id. Empty when there is none.
+std::string DatabaseHome() {
     std::vector<char> buffer(16384);
     passwd entry;
     passwd* found = nullptr;
@@ -54,20 +51,36 @@ std::string HomeFolder() {
     return found->pw_dir;
 }
 
-// $XDG_RUNTIME_DIR, or a folder of the user's own under the home folder, where no other user can
-// make it first. Empty when neither is there and private to the user.
-std::string RuntimeFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') return runtime;
-    const std::string home = HomeFolder();
-    if (home.empty()) return {};
-    std::string folder = home + "/.win32-mutex";
-    mkdir(folder.c_str(), 0700);
+// Whether the folder is the user's and private: a folder, not a link, owned by the real user id,
+// with no rights for others; one of the user's own with a wider mode is narrowed to 0700.
+bool PrivateFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat info;
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 077) != 0)
-        return {};
-    return folder;
+    const bool usable = fstat(fd, &info) == 0 && info.st_uid == getuid() &&
+                        ((info.st_mode & 077) == 0 || fchmod(fd, 0700) == 0);
+    close(fd);
+    return usable;
+}
+
+bool MadePrivateFolder(const std::string& folder) {
+    mkdir(folder.c_str(), 0700);
+    return PrivateFolder(folder);
+}
+
+// Where the user's lock files live. Every place comes from the real user id, none from the
+// environment, so that every copy the user starts meets the same lock: the runtime folder the
+// system keeps for the user (never made here), else a folder under the home, else one in the
+// system's temporary folder; the first that is private to the user serves. Empty when none is.
+std::string LockFolder() {
+    const std::string uid = std::to_string(getuid());
+    const std::string runtime = "/run/user/" + uid;
+    if (PrivateFolder(runtime)) return runtime;
+    const std::string home = DatabaseHome();
+    if (!home.empty() && MadePrivateFolder(home + "/.win32-mutex")) return home + "/.win32-mutex";
+    const std::string temporary = "/tmp/win32-" + uid;
+    if (MadePrivateFolder(temporary)) return temporary;
+    return {};
 }
 
 // Any byte may be in a mutex name; "/" and "%" are escaped so that the name stays one file name.
@@ -92,13 +105,14 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR lpName) {
         SetLastError(ERROR_SUCCESS);
         return static_cast<win32::KernelObject*>(new MutexObject(-1));
     }
-    std::string folder = RuntimeFolder();
+    const std::string folder = LockFolder();
     if (folder.empty()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
     std::string path = folder + "/" + FileNameFor(lpName);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Read only: enough for the lock, and a file left there by root (sudo) still opens.
+    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;

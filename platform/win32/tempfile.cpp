@@ -1,6 +1,5 @@
 #include "win32/tempfile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,15 +59,8 @@ UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LP
             number = 1;
         if (!FormName(lpPathName, lpPrefixString, number, lpTempFileName))
             return 0;
-        const std::string path = win32::ToPosixPath(lpTempFileName);
-        // Made and recorded before a termination signal may look for it.
-        win32::TerminationSignalsHeld held;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            win32::RememberTempFile(path.c_str());
+        if (win32::CreateLiveTempFile(win32::ToPosixPath(lpTempFileName).c_str()))
             return number;
-        }
         if (errno != EEXIST)
             return 0;
     }

@@ -1,23 +1,42 @@
 #include "win32/tempfile_cleanup.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace win32 {
 
+// A slot goes Free -> Creating -> Live (or back to Free when the name is taken) and Live ->
+// Deleting -> Free (or back to Live when the file stays). The thread that moves a slot into
+// Creating or Deleting holds every signal until it has moved the slot on, and the name is taken
+// with O_EXCL inside that step, so:
+// - the ending's sweep unlinks only Live names: files this process made and has not deleted;
+// - a sweep that meets Creating or Deleting runs in another thread and waits the few system calls
+//   until the slot is settled, so a file being made is still deleted and a name just deleted is
+//   never unlinked again (by then it may be someone else's);
+// - the sweep sets `ending` before it looks and a creator checks it after it has claimed its slot
+//   (both sequentially consistent), so a file is either seen by the sweep or never made.
+enum class SlotState : int { Free, Creating, Live, Deleting };
+
 struct LiveTempFile {
-    std::atomic<bool> live;
+    std::atomic<SlotState> state;
     char path[MAX_PATH];
 };
 
 struct LiveTempFiles {
+    std::atomic<bool> ending;
     LiveTempFile slot[kLiveTempFileSlots];
 };
 
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads the flags");
+static_assert(std::atomic<SlotState>::is_always_lock_free, "the signal handler reads the states");
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets the flag");
 
 }  // namespace win32
 
@@ -29,7 +48,16 @@ namespace win32 {
 
 namespace {
 
-constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// Every signal whose default action ends the process; the faults among them run again on return.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM, SIGXCPU,
+                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGPIPE, SIGIO, SIGPWR, SIGSTKFLT, SIGSYS,
+                                  SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+// The process that installed the handlers; a child forked from it (before its exec) shares the
+// table's names but made none of them.
+pid_t endingProcess = 0;
+struct sigaction previousAction[NSIG];
 
 // Plugin.dll carries a copy of this layer of its own; the files it makes go into the table of the
 // program that loaded it, which is the one that program's handler reads.
@@ -42,75 +70,152 @@ LiveTempFiles& ProcessTable()
     return *table;
 }
 
-void DeleteLiveTempFiles(int signalNumber)
-{
-    for (LiveTempFile& file : ProcessTable().slot) {
-        if (file.live.load(std::memory_order_acquire))
-            unlink(file.path);
+// Every signal held in the calling thread while a slot is Creating or Deleting.
+class AllSignalsHeld {
+public:
+    AllSignalsHeld()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &m_previous);
     }
-    // Blocked while this runs, the signal raised again ends the process once the handler returns.
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signalNumber, &byDefault, nullptr);
-    raise(signalNumber);
+    ~AllSignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    AllSignalsHeld(const AllSignalsHeld&) = delete;
+    AllSignalsHeld& operator=(const AllSignalsHeld&) = delete;
+
+private:
+    sigset_t m_previous;
+};
+
+bool Claim(LiveTempFile& file, SlotState from, SlotState to)
+{
+    return file.state.compare_exchange_strong(from, to);
 }
 
-void AddTerminationSignals(sigset_t& set)
+void ForEachEndingSignal(void (*use)(int))
 {
-    for (int signalNumber : kTerminationSignals)
-        sigaddset(&set, signalNumber);
+    for (int signalNumber : kEndingSignals)
+        use(signalNumber);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+        use(signalNumber);
+}
+
+bool IsFault(int signalNumber)
+{
+    for (int fault : kFaultSignals) {
+        if (fault == signalNumber)
+            return true;
+    }
+    return false;
+}
+
+void DeleteThenEnd(int signalNumber, siginfo_t* info, void*)
+{
+    const int savedErrno = errno;
+    DeleteLiveTempFiles();
+    sigaction(signalNumber, &previousAction[signalNumber], nullptr);
+    // A fault the kernel raised comes again when its instruction runs again, with its own details.
+    if (!(IsFault(signalNumber) && info->si_code > 0))
+        raise(signalNumber);  // held while this runs: it takes the former action once we return
+    errno = savedErrno;
+}
+
+void HandleEnding(int signalNumber)
+{
+    struct sigaction action {};
+    action.sa_sigaction = DeleteThenEnd;
+    action.sa_flags = SA_SIGINFO;
+    sigfillset(&action.sa_mask);
+    struct sigaction& previous = previousAction[signalNumber];
+    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+        sigaction(signalNumber, &action, nullptr);
+}
+
+void DeleteAtExit()
+{
+    DeleteLiveTempFiles();
 }
 
 }  // namespace
 
-void RememberTempFile(const char* posixPath)
+bool CreateLiveTempFile(const char* posixPath)
 {
+    AllSignalsHeld held;
+    LiveTempFiles& table = ProcessTable();
+    LiveTempFile* recorded = nullptr;
     const std::size_t length = std::strlen(posixPath);
-    if (length >= MAX_PATH)
-        return;
-    for (LiveTempFile& file : ProcessTable().slot) {
-        if (file.live.load(std::memory_order_relaxed))
+    for (LiveTempFile& file : table.slot) {
+        if (length < MAX_PATH && Claim(file, SlotState::Free, SlotState::Creating)) {
+            std::memcpy(file.path, posixPath, length + 1);
+            recorded = &file;
+            break;
+        }
+    }
+    if (recorded != nullptr && table.ending.load()) {
+        recorded->state.store(SlotState::Free);
+        errno = EINTR;
+        return false;
+    }
+    const int fd = ::open(posixPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    if (recorded != nullptr)
+        recorded->state.store(fd >= 0 ? SlotState::Live : SlotState::Free);
+    return fd >= 0;
+}
+
+bool DeleteLiveTempFile(const char* posixPath, bool (*removeFile)(const char*))
+{
+    AllSignalsHeld held;
+    bool mine[kLiveTempFileSlots] = {};
+    LiveTempFile* slots = ProcessTable().slot;
+    for (int i = 0; i < kLiveTempFileSlots; ++i) {
+        // Claimed first, so that no other thread reuses the slot while its name is compared.
+        if (!Claim(slots[i], SlotState::Live, SlotState::Deleting))
             continue;
-        std::memcpy(file.path, posixPath, length + 1);
-        file.live.store(true, std::memory_order_release);
+        mine[i] = std::strcmp(slots[i].path, posixPath) == 0;
+        if (!mine[i])
+            slots[i].state.store(SlotState::Live);
+    }
+    const bool deleted = removeFile(posixPath);
+    for (int i = 0; i < kLiveTempFileSlots; ++i) {
+        if (mine[i])
+            slots[i].state.store(deleted ? SlotState::Free : SlotState::Live);
+    }
+    return deleted;
+}
+
+void DeleteLiveTempFiles()
+{
+    if (getpid() != endingProcess)
         return;
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    LiveTempFiles& table = ProcessTable();
+    table.ending.store(true);
+    for (LiveTempFile& file : table.slot) {
+        for (;;) {
+            const SlotState state = file.state.load();
+            if (state == SlotState::Free)
+                break;
+            if (state == SlotState::Live && Claim(file, SlotState::Live, SlotState::Deleting)) {
+                unlink(file.path);
+                file.state.store(SlotState::Free);
+                break;
+            }
+            // Creating or Deleting: another thread settles the slot within a few system calls.
+        }
     }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-void ForgetTempFile(const char* posixPath)
+void DeleteTempFilesOnEveryEnding()
 {
-    for (LiveTempFile& file : ProcessTable().slot) {
-        if (file.live.load(std::memory_order_relaxed) && std::strcmp(file.path, posixPath) == 0)
-            file.live.store(false, std::memory_order_release);
-    }
-}
-
-void DeleteTempFilesOnSignals()
-{
-    ProcessTable();  // resolved here, never first in the handler
-    struct sigaction action {};
-    action.sa_handler = DeleteLiveTempFiles;
-    sigemptyset(&action.sa_mask);
-    AddTerminationSignals(action.sa_mask);
-    for (int signalNumber : kTerminationSignals) {
-        struct sigaction previous {};
-        if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
-            sigaction(signalNumber, &action, nullptr);
-    }
-}
-
-TerminationSignalsHeld::TerminationSignalsHeld()
-{
-    sigset_t held;
-    sigemptyset(&held);
-    AddTerminationSignals(held);
-    pthread_sigmask(SIG_BLOCK, &held, &m_previous);
-}
-
-TerminationSignalsHeld::~TerminationSignalsHeld()
-{
-    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    ProcessTable();  // resolved here, never first in a handler
+    endingProcess = getpid();
+    std::atexit(DeleteAtExit);
+    ForEachEndingSignal(HandleEnding);
 }
 
 }  // namespace win32

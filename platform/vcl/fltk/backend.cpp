@@ -3,15 +3,36 @@
 #include "messagebox.h"
 #include "peers.h"
 
+#include "win32/tempfile_cleanup.h"
+
 #include <FL/Fl.H>
 #include <FL/x.H>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 
 namespace vcl::fltk {
 namespace {
 
+// FLTK ends the program here, "X I/O error" among others, from deep inside a drawing when the
+// display goes away: the save's files go first, whatever else the exit then runs.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void EndOnFatalError(const char* format, ...) {
+    win32::DeleteLiveTempFiles();
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', stderr);
+    std::exit(1);
+}
+
 class FltkBackend : public Backend {
 public:
-    FltkBackend() { Fl::event_dispatch(Dispatch); }
+    FltkBackend() {
+        Fl::event_dispatch(Dispatch);
+        Fl::fatal = EndOnFatalError;
+    }
 
     std::unique_ptr<Peer> Realize(TControl& control) override {
         Fl_Group::current(nullptr);

@@ -1,36 +1,30 @@
 // The temporary files this process made and has not deleted yet, kept where a signal handler can
-// reach them: they may hold a password, and SIGTERM, SIGINT or SIGHUP must not leave it on disk.
+// reach them: they may hold a password, and no ending of the process that runs code may leave it
+// on disk.
 #pragma once
 
 #include "win32/types.h"
 
-#include <signal.h>
-
 namespace win32 {
 
 // Room for this many live files at once, far more than the system keeps (two during a save).
-// A file beyond them is still made, as on Windows, but a signal leaves it behind.
+// A file beyond them is still made, as on Windows, but an ending leaves it behind.
 constexpr int kLiveTempFileSlots = 16;
 
-// Records a POSIX path of at most MAX_PATH - 1 bytes while there is room.
-void RememberTempFile(const char* posixPath);
-// Drops the path from the table, if it is there.
-void ForgetTempFile(const char* posixPath);
+// Makes the new, empty, owner-only file posixPath (never over an existing one) and records it
+// while there is room and the path is shorter than MAX_PATH. false with errno when not made
+// (EEXIST: the name is taken).
+bool CreateLiveTempFile(const char* posixPath);
 
-// From now on SIGTERM, SIGINT and SIGHUP delete the live temporary files, then end the process by
-// the same signal as they would have without the handler. A signal that is ignored stays ignored.
-void DeleteTempFilesOnSignals();
+// Deletes posixPath through removeFile (true when it is gone) and drops its record, if any.
+bool DeleteLiveTempFile(const char* posixPath, bool (*removeFile)(const char*));
 
-// Holds those three signals back while a file is made or deleted together with its table entry.
-class TerminationSignalsHeld {
-public:
-    TerminationSignalsHeld();
-    ~TerminationSignalsHeld();
-    TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
-    TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+// Deletes every live file now and makes no new one from then on; async-signal-safe.
+void DeleteLiveTempFiles();
 
-private:
-    sigset_t m_previous;
-};
+// From now on the live files are deleted at exit and on every signal whose default action ends
+// the process; the signal then takes the action it had before (a fault is raised again, so the
+// core or the crash report still comes). A signal that is ignored stays ignored.
+void DeleteTempFilesOnEveryEnding();
 
 }  // namespace win32
