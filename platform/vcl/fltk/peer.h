@@ -83,6 +83,13 @@ private:
 // The peer of a control, or nullptr while it has none.
 ControlPeer* PeerOf(const TControl& control);
 
+// The control whose widget holds the keyboard focus, or nullptr.
+TWinControl* FocusedControl();
+
+// Tab and Shift+Tab move the focus to the next and the previous tab stop of the focused
+// control's form; true when the event was such a key.
+bool MoveFocusByTab(int event);
+
 // Tells the framework when the keyboard focus has moved to another control, whether the user
 // clicked, tabbed or the program set it.
 void ReportFocus();
