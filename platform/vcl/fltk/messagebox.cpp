@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "focus.h"
 #include "fonts.h"
 
 namespace vcl::fltk {
@@ -126,10 +127,13 @@ void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, 
     const int left = over ? owner->x_root() + (owner->w() - width) / 2 : sx + (sw - width) / 2;
     const int top = over ? owner->y_root() + (owner->h() - height) / 2 : sy + (sh - height) / 2;
     box.position(std::clamp(left, sx, std::max(sx, sx + sw - width)), std::clamp(top, sy, std::max(sy, sy + sh - height)));
+    // The control that had the focus has it again once the box is gone.
+    Fl_Widget_Tracker focus(Fl::focus());
     box.set_modal();
     box.show();
     ok->take_focus();
     while (box.shown()) Fl::wait();
+    if (focus.exists()) GiveFocus(*focus.widget());
 }
 
 }  // namespace vcl::fltk
