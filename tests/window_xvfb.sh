@@ -118,6 +118,9 @@ start "$work/cd" 493x249
 check "place (centred on the desktop)" "265,259" "$(window_place "$win")"
 decorations=$(xprop -id "$win" _MOTIF_WM_HINTS | sed -n 's/.*= *\(.*\)/\1/p' | cut -d, -f3 | tr -d ' ')
 check "window decorations (none)" "0x0" "$decorations"
+# Listed in the taskbar under the program's title, though it has no frame.
+case $(xprop -id "$win" _NET_WM_STATE) in *SKIP_TASKBAR*) fail "the window asks to be left out of the taskbar" ;; esac
+check "title" '"setup"' "$(xprop -id "$win" _NET_WM_NAME | sed -n 's/.*= *//p')"
 sleep 0.5
 import -window "$win" "$artifacts/window.png"
 
@@ -326,6 +329,16 @@ wait_list open
 xdotool mousemove $((X + 60)) $((Y + 100)) click 1
 wait_list closed
 check "place after the press outside the list" "265,259" "$(window_place "$win")"
+# The field has the focus again: F4 and Alt+Down open the list, Escape and Alt+Up close it.
+xdotool key F4
+wait_list open
+xdotool key Escape
+wait_list closed
+xdotool key alt+Down
+wait_list open
+xdotool key alt+Up
+wait_list closed
+check "closing by key chooses nothing" "ADSL line with PPPoE login" "$(field_text $((field_x + 60)) $((field_y + 11)))"
 
 # The channel list, with the window dragged near the screen's bottom edge: there it opens
 # above its field (94 x 21 at 102,48 in GroupBox1 at 22,35 in Pn_WirelessSetting at 170,32).
@@ -345,6 +358,15 @@ show_list $((field_x + 85)) $((field_y + 10)) list-above-field.png
 check "channel list: place (above the field)" "$field_x,$field_y" "$lx,$((ly + lh))"
 check_width "channel list" 94
 check "channel list: height (eight items of 13 pixels and the frame)" 106 "$lh"
+# At its first drawing the scroll bar's thumb takes 8/13 of the track between the two 17-pixel
+# arrows; the rest of the track is the trough, counted in a column right of the arrows' glyphs.
+track=$((lh - 2 - 2 * 17))
+trough=$(convert "$artifacts/list-above-field.png" -crop "1x${track}+$((lx + lw - 5))+$((ly + 1 + 17))" +repage \
+  -depth 8 txt:- | grep -c '#959595' || true)
+thumb=$((track - trough))
+[ $((thumb - track * 8 / 13)) -ge -2 ] && [ $((thumb - track * 8 / 13)) -le 2 ] ||
+  fail "channel list: thumb $thumb pixels of a $track-pixel track"
+echo "ok: channel list thumb $thumb of $track pixels"
 [ "$ly" -ge 0 ] && [ $((ly + lh)) -le 768 ] && [ $((lx + lw)) -le 1024 ] || fail "channel list off the screen"
 # The index file's channel 6 is marked (left of the scroll bar); a click on the third item
 # chooses "3".
