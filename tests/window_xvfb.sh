@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The real window on a private X display, driven with xdotool: its place, size and border, the
-# English face and the CD's items, a panel button's pressed and released look, the save's warning
-# box, the wireless pane, a drag, boxes centred over the moved window, the password field's mask,
-# the close button, and the message box of a CD without its index file. Screenshots go to the
+# The real window on a private X display, driven with xdotool: its place, size and border, its
+# taskbar entry, the English face and the CD's items, a panel button's pressed and released look,
+# the save's warning box, the wireless pane, a drag, boxes centred over the moved window, the
+# password field's mask, the close button, the message box of a CD without its index file, and
+# the drop-down lists opened by mouse and by key, with their scroll bar. Screenshots go to the
 # artifacts.
 # window_xvfb.sh <folder with setup and Plugin.dll> <sample CD> <artifacts folder>
 set -euo pipefail
