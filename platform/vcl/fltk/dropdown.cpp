@@ -151,20 +151,18 @@ int DropDownList::handle(int event) {
         if (!scrolling_) Mark(ItemAt(Fl::event_x(), Fl::event_y()));
         return 1;
     case FL_KEYBOARD: {
-        const bool alt = (Fl::event_state() & FL_ALT) != 0;
-        switch (Fl::event_key()) {
-        case FL_Up:
-        case FL_Down:
-            if (alt)
-                Close(marked_ != opened_ ? marked_ : -1);
-            else if (Fl::event_key() == FL_Up)
-                Mark(marked_ < 0 ? 0 : marked_ - 1);
-            else
-                Mark(marked_ + 1);
-            break;
-        case FL_F + 4:
-            // Closing by the key that opens keeps the item marked since.
+        const int key = Fl::event_key();
+        // The keys that open the list close it too, choosing the item marked since, if another.
+        if (key == FL_F + 4 || ((Fl::event_state() & FL_ALT) != 0 && (key == FL_Up || key == FL_Down))) {
             Close(marked_ != opened_ ? marked_ : -1);
+            return 1;
+        }
+        switch (key) {
+        case FL_Up:
+            Mark(marked_ < 0 ? 0 : marked_ - 1);
+            break;
+        case FL_Down:
+            Mark(marked_ + 1);
             break;
         case FL_Enter:
         case FL_KP_Enter:
