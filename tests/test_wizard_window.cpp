@@ -103,9 +103,8 @@ struct Spot {
     int x, y;
 };
 constexpr Spot kUsername{262, 151}, kPassword{423, 151}, kSave{309, 180}, kClose{475, 15};
-// The item list's field, the "Wireless" button, and on the wireless pane the network name, the
-// channel list's field and "OK".
-constexpr Spot kItems{250, 99}, kWireless{227, 50}, kSsid{355, 96}, kChannel{320, 125}, kWirelessOk{324, 175};
+// The item list's field, the "Wireless" button, and on the wireless pane the network name and "OK".
+constexpr Spot kItems{250, 99}, kWireless{227, 50}, kSsid{355, 96}, kWirelessOk{324, 175};
 
 // A screenshot's pixels, row by row.
 struct Picture {
