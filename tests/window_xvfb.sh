@@ -2,7 +2,7 @@
 # The real window on a private X display, driven with xdotool: its place, size and border, its
 # taskbar entry, the English face and the CD's items, a panel button's pressed and released look,
 # the save's warning box, the wireless pane, a drag, boxes centred over the moved window, the
-# password field's mask, the close button, the message box of a CD without its index file, and
+# password field's mask, a scrolled field's left edge, the close button, the message box of a CD without its index file, and
 # the drop-down lists opened by mouse and by key, with their scroll bar. Screenshots go to the
 # artifacts.
 # window_xvfb.sh <folder with setup and Plugin.dll> <sample CD> <artifacts folder>
@@ -246,6 +246,23 @@ check "pixels unlike six asterisks in a plain field" 0 "$differing"
 [ "$inked" -gt 50 ] || fail "the password field shows no text ($inked pixels of text)"
 echo "ok: the password field shows its mask ($inked pixels of text)"
 check "password field copies its mask" '******' "$(field_text $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)))"
+
+# A user name longer than its field scrolls; what is left of its first whole character stays
+# empty (the column inside the field's edge in the info colour), no character cut in half.
+xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
+xdotool key ctrl+a
+xdotool type 'Wwwwmmmm.demo.user@example.org.long'
+for _ in $(seq 30); do
+  import -window "$win" "$artifacts/scrolled-field.png"
+  cut=$(convert "$artifacts/scrolled-field.png" -crop "1x19+$((169 + 10 + 2))+$((32 + 31 + 77 + 2))" +repage \
+    -fill white +opaque '#FFFFE1' -fill black -opaque '#FFFFE1' -format '%[fx:round(w*h*mean)]' info:)
+  right=$(convert "$artifacts/scrolled-field.png" -crop "8x19+$((169 + 10 + 167 - 12))+$((32 + 31 + 77 + 2))" +repage \
+    -fill white +opaque '#FFFFE1' -fill black -opaque '#FFFFE1' -format '%[fx:round(w*h*mean)]' info:)
+  [ "$right" -gt 0 ] && [ "$cut" = 0 ] && break
+  sleep 0.1
+done
+[ "$right" -gt 0 ] || fail "the scrolled user name shows no text at its end"
+check "pixels of a cut character at the scrolled field's left edge" 0 "$cut"
 
 # The "X" ends the program.
 xdotool mousemove $((X + 467 + 8)) $((Y + 7 + 8)) click 1
