@@ -2,9 +2,9 @@
 # The real window on a private X display, driven with xdotool: its place, size and border, its
 # taskbar entry, the English face and the CD's items, a panel button's pressed and released look,
 # the save's warning box, the wireless pane, a drag, boxes centred over the moved window, the
-# password field's mask, a scrolled field's left edge, the close button, the message box of a CD without its index file, and
-# the drop-down lists opened by mouse and by key, with their scroll bar. Screenshots go to the
-# artifacts.
+# password field's mask, a scrolled field's left edge, the close button, the message box of a CD
+# without its index file, and the drop-down lists opened by mouse and by key, with their scroll
+# bar. Screenshots go to the artifacts.
 # window_xvfb.sh <folder with setup and Plugin.dll> <sample CD> <artifacts folder>
 set -euo pipefail
 bin=$1 cd_root=$2 artifacts=$3
