@@ -12,6 +12,8 @@ void GiveFocus(Fl_Widget& widget) {
     // The display refuses the focus to a window that is not mapped.
     if (window == nullptr || !window->shown() || !window->visible()) return;
     XSetInputFocus(fl_display, fl_xid(window), RevertToParent, CurrentTime);
+    // Sent now, with the closing of what had the focus, before the next key can come.
+    XFlush(fl_display);
 }
 
 }  // namespace vcl::fltk
