@@ -233,6 +233,49 @@ TEST_F(FrameworkTest, ComboBoxChoosesByIndexOrByTypedText) {
     EXPECT_EQ(combo->Text(), "");
 }
 
+// Tab goes through the tab stops in tab order, each container's own controls after it in their
+// tab order; hidden, disabled and non-stop controls and whatever lies in a hidden or disabled
+// container are passed over, and both ends wrap.
+TEST_F(FrameworkTest, TabOrderVisitsTheFocusableTabStopsDescendingIntoContainers) {
+    MakeForm();
+    panel->SetTabOrder(5);  // a panel button: no tab stop
+    auto place = [](TWinControl* control, TWinControl* parent, const char* name, int tabOrder) {
+        control->SetName(name);
+        control->SetParent(parent);
+        control->SetTabOrder(tabOrder);
+        return control;
+    };
+    TWinControl* settings = place(new TPanel(form), form, "settings", 1);
+    TWinControl* second = place(new TEdit(form), settings, "second", 1);
+    TWinControl* first = place(new TComboBox(form), settings, "first", 0);
+    TWinControl* top = place(new TEdit(form), form, "top", 0);
+    TWinControl* box = place(new TGroupBox(form), form, "box", 2);
+    place(new TEdit(form), box, "hidden", 0)->SetVisible(false);
+    place(new TEdit(form), box, "disabled", 1)->SetEnabled(false);
+    TWinControl* check = place(new TCheckBox(form), box, "check", 2);
+    TWinControl* closed = place(new TPanel(form), form, "closed", 3);
+    place(new TMemo(form), closed, "inside closed", 0);
+    closed->SetEnabled(false);
+    TWinControl* memo = place(new TMemo(form), form, "memo", 4);
+
+    auto walk = [&](TWinControl* from, bool forward) {
+        std::vector<std::string> names;
+        for (TWinControl* c = from; names.size() < 6;) {
+            c = form->FindNextControl(c, forward);
+            names.push_back(c != nullptr ? c->Name() : "none");
+        }
+        return names;
+    };
+    EXPECT_THAT(walk(top, true), ElementsAre("first", "second", "check", "memo", "top", "first"));
+    EXPECT_THAT(walk(top, false), ElementsAre("memo", "check", "second", "first", "top", "memo"));
+    // From a control that is no tab stop, or from the form itself, the next one after it.
+    EXPECT_EQ(form->FindNextControl(settings, true), first);
+    EXPECT_EQ(form->FindNextControl(form, true), top);
+    EXPECT_EQ(form->FindNextControl(check, false), second);
+    for (TWinControl* c : {top, first, second, check, memo}) c->SetEnabled(false);
+    EXPECT_EQ(form->FindNextControl(top, true), nullptr);
+}
+
 TEST_F(FrameworkTest, EditMaxLengthLimitsTypingOnly) {
     MakeForm();
     auto* edit = new TEdit(form);

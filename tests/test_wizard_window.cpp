@@ -113,6 +113,8 @@ struct Spot {
     int x, y;
 };
 constexpr Spot kUsername{262, 151}, kPassword{423, 151}, kSave{309, 180}, kClose{475, 15};
+// The item list's field, the "Wireless" button, and on the wireless pane the network name and "OK".
+constexpr Spot kItems{250, 99}, kWireless{227, 50}, kSsid{355, 96}, kWirelessOk{324, 175};
 
 // A screenshot's pixels, row by row.
 struct Picture {
@@ -192,14 +194,21 @@ protected:
     // Starts setup from the CD root and, once its window shows, types the user name and the
     // password; the window, or nothing when none showed.
     std::string StartSetup(const std::string& password) {
+        std::string window = StartSetupWindow();
+        if (!window.empty()) {
+            TypeAt(window, kUsername, "demo.user");
+            TypeAt(window, kPassword, password);
+        }
+        return window;
+    }
+
+    // Starts setup from the CD root; its window once it shows, or nothing.
+    std::string StartSetupWindow() {
         // The save's temporary files, which hold the password, stay in the test's own folder.
         setup_ = std::make_unique<Child>(std::vector<std::string>{"env", "TMPDIR=" + temp_.string(), "./setup"}, cd_);
         EXPECT_TRUE(setup_->Started());
         std::string window;
-        if (Eventually([&] { return !(window = VisibleWindow("^setup$")).empty(); })) {
-            TypeAt(window, kUsername, "demo.user");
-            TypeAt(window, kPassword, password);
-        }
+        Eventually([&] { return !(window = VisibleWindow("^setup$")).empty(); });
         return window;
     }
 
@@ -218,7 +227,22 @@ protected:
     }
     static void TypeAt(const std::string& window, Spot spot, const std::string& text) {
         ClickAt(window, spot);
-        Output({"xdotool", "type", "--delay", "20", text});
+        Type(text);
+    }
+    static void Type(const std::string& text) { Output({"xdotool", "type", "--delay", "20", text}); }
+    static void Keys(std::vector<std::string> keys) {
+        keys.insert(keys.begin(), {"xdotool", "key", "--delay", "20"});
+        Output(keys);
+    }
+
+    // Waits until the saved document holds every text.
+    bool Saved(const std::vector<std::string>& texts) {
+        return Eventually([&] {
+            const std::string text = FileBytes(store_ / "config.xml");
+            for (const std::string& t : texts)
+                if (text.find(t) == std::string::npos) return false;
+            return true;
+        });
     }
 
     ScratchDir dir_;
@@ -392,6 +416,102 @@ TEST_F(WindowTest, SetupEndedWithItsDisplayDuringTheSaveLeavesNoTemporaryFile) {
     ASSERT_TRUE(Eventually([&] { return setup_->Ended(status); })) << "setup still runs";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_TRUE(fs::is_empty(temp_));
+}
+
+// Tab and Shift+Tab go round the fields of each pane in tab order, and a field entered by Tab
+// has its whole text selected: where typed keys land shows where the focus went.
+TEST_F(WindowTest, TabAndShiftTabCycleThroughTheFieldsOfBothPanes) {
+    auto gateway = StartGateway({});
+    std::string window = StartSetup("secret");
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    // From the password: the item list, then round to the user name.
+    Keys({"Tab", "Tab"});
+    Type("tab");
+    // Back through the item list to the password, then from the user name round to the item
+    // list and forwards again to the user name.
+    Keys({"shift+Tab", "shift+Tab"});
+    Type("back");
+    Keys({"shift+Tab", "shift+Tab", "Tab"});
+    Type("cycle");
+
+    // The wireless pane: network name, channel list, check box, and round.
+    ClickAt(window, kWireless);
+    ClickAt(window, kSsid);
+    Keys({"ctrl+a"});
+    Type("net");
+    Keys({"Tab", "Tab", "Tab", "End"});
+    Type("F");
+    Keys({"shift+Tab", "shift+Tab", "Down", "shift+Tab", "End"});
+    Type("B");
+    ClickAt(window, kWirelessOk);
+    ClickAt(window, kSave);
+
+    EXPECT_TRUE(Saved({"<username>cycle</username>", "<password>back</password>", "<ssid>netFB</ssid>",
+                       "<channel>7</channel>"}))
+        << FileBytes(store_ / "config.xml");
+}
+
+// Down and Up, and the wheel over the field, choose the next and the previous item without
+// wrapping; the chosen item's configuration is the one saved.
+TEST_F(WindowTest, ItemChosenByKeysOrWheelIsTheOneSaved) {
+    const struct {
+        const char* what;
+        std::vector<std::string> command;
+        const char* saved;
+    } cases[] = {
+        {"Down stays at the last item", {"key", "Down", "Down", "Up"}, "<type>PPPoE</type>"},
+        {"Up stays at the first item", {"key", "Up", "Down"}, "<type>PPPoA</type>"},
+        {"the wheel stays at the last item", {"click", "--repeat", "2", "5", "click", "4"}, "<type>PPPoE</type>"},
+        {"the wheel stays at the first item", {"click", "4", "click", "5"}, "<type>PPPoA</type>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(store_ / "config.xml");
+        auto gateway = StartGateway({});
+        std::string window = StartSetup("secret");
+        ASSERT_FALSE(window.empty()) << "no setup window";
+        ClickAt(window, kItems);
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), c.command.begin(), c.command.end());
+        Output(command);
+        ClickAt(window, kSave);
+        EXPECT_TRUE(Saved({c.saved, "<username>demo.user</username>"})) << FileBytes(store_ / "config.xml");
+        setup_.reset();
+    }
+}
+
+// On a display without window manager: after a click on a box's OK, typing goes on in the field
+// that had the focus, wherever the pointer is.
+TEST_F(WindowTest, TypingAfterABoxClosedByTheMouseLandsInTheFieldThatHadTheFocus) {
+    auto gateway = StartGateway({});
+    std::string window = StartSetupWindow();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    TypeAt(window, kPassword, "pw");
+    ClickAt(window, kSave);  // with no user name
+    std::string box;
+    ASSERT_TRUE(Eventually([&] { return !(box = VisibleWindow("^Invalid Username:$")).empty(); }));
+    std::istringstream geometry(Output({"xdotool", "getwindowgeometry", "--shell", box}));
+    int x = 0, y = 0, width = 0, height = 0;
+    for (std::string line; std::getline(geometry, line);) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        const int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X") x = value;
+        if (key == "Y") y = value;
+        if (key == "WIDTH") width = value;
+        if (key == "HEIGHT") height = value;
+    }
+    // OK lies in the middle of the box's bottom row.
+    Output({"xdotool", "mousemove", std::to_string(x + width / 2), std::to_string(y + height - 23), "click", "1"});
+    ASSERT_TRUE(Eventually([] { return VisibleWindow("^Invalid Username:$").empty(); }));
+    Output({"xdotool", "mousemove", "0", "0"});
+    Type("rd");
+    TypeAt(window, kUsername, "demo.user");
+    ClickAt(window, kSave);
+
+    EXPECT_TRUE(Saved({"<username>demo.user</username>", "<password>pwrd</password>"}))
+        << FileBytes(store_ / "config.xml");
 }
 
 }  // namespace

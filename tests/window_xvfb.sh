@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The real window on a private X display, driven with xdotool: its place, size and border, the
-# English face and the CD's items, a panel button's pressed and released look, the save's warning
-# box, the wireless pane, a drag, boxes centred over the moved window, the password field's mask,
-# the close button, and the message box of a CD without its index file. Screenshots go to the
-# artifacts.
+# The real window on a private X display, driven with xdotool: its place, size and border, its
+# taskbar entry, the English face and the CD's items, a panel button's pressed and released look,
+# the save's warning box, the wireless pane, a drag, boxes centred over the moved window, the
+# password field's mask, a scrolled field's left edge, the close button, the message box of a CD
+# without its index file, and the drop-down lists opened by mouse and by key, with their scroll
+# bar. Screenshots go to the artifacts.
 # window_xvfb.sh <folder with setup and Plugin.dll> <sample CD> <artifacts folder>
 # Run through tests/in-private-runtime, which keeps the wizard's single-instance lock apart.
 set -euo pipefail
@@ -116,6 +117,9 @@ start "$work/cd" 493x249
 check "place (centred on the desktop)" "265,259" "$(window_place "$win")"
 decorations=$(xprop -id "$win" _MOTIF_WM_HINTS | sed -n 's/.*= *\(.*\)/\1/p' | cut -d, -f3 | tr -d ' ')
 check "window decorations (none)" "0x0" "$decorations"
+# Listed in the taskbar under the program's title, though it has no frame.
+case $(xprop -id "$win" _NET_WM_STATE) in *SKIP_TASKBAR*) fail "the window asks to be left out of the taskbar" ;; esac
+check "title" '"setup"' "$(xprop -id "$win" _NET_WM_NAME | sed -n 's/.*= *//p')"
 sleep 0.5
 import -window "$win" "$artifacts/window.png"
 
@@ -241,6 +245,23 @@ check "pixels unlike six asterisks in a plain field" 0 "$differing"
 echo "ok: the password field shows its mask ($inked pixels of text)"
 check "password field copies its mask" '******' "$(field_text $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)))"
 
+# A user name longer than its field scrolls; what is left of its first whole character stays
+# empty (the column inside the field's edge in the info colour), no character cut in half.
+xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
+xdotool key ctrl+a
+xdotool type 'Wwwwmmmm.demo.user@example.org.long'
+for _ in $(seq 30); do
+  import -window "$win" "$artifacts/scrolled-field.png"
+  cut=$(convert "$artifacts/scrolled-field.png" -crop "1x19+$((169 + 10 + 2))+$((32 + 31 + 77 + 2))" +repage \
+    -fill white +opaque '#FFFFE1' -fill black -opaque '#FFFFE1' -format '%[fx:round(w*h*mean)]' info:)
+  right=$(convert "$artifacts/scrolled-field.png" -crop "8x19+$((169 + 10 + 167 - 12))+$((32 + 31 + 77 + 2))" +repage \
+    -fill white +opaque '#FFFFE1' -fill black -opaque '#FFFFE1' -format '%[fx:round(w*h*mean)]' info:)
+  [ "$right" -gt 0 ] && [ "$cut" = 0 ] && break
+  sleep 0.1
+done
+[ "$right" -gt 0 ] || fail "the scrolled user name shows no text at its end"
+check "pixels of a cut character at the scrolled field's left edge" 0 "$cut"
+
 # The "X" ends the program.
 xdotool mousemove $((X + 467 + 8)) $((Y + 7 + 8)) click 1
 wait_gone
@@ -324,6 +345,16 @@ wait_list open
 xdotool mousemove $((X + 60)) $((Y + 100)) click 1
 wait_list closed
 check "place after the press outside the list" "265,259" "$(window_place "$win")"
+# The field has the focus again: F4 and Alt+Down open the list, Escape and Alt+Up close it.
+xdotool key F4
+wait_list open
+xdotool key Escape
+wait_list closed
+xdotool key alt+Down
+wait_list open
+xdotool key alt+Up
+wait_list closed
+check "closing by key chooses nothing" "ADSL line with PPPoE login" "$(field_text $((field_x + 60)) $((field_y + 11)))"
 
 # The channel list, with the window dragged near the screen's bottom edge: there it opens
 # above its field (94 x 21 at 102,48 in GroupBox1 at 22,35 in Pn_WirelessSetting at 170,32).
@@ -343,6 +374,15 @@ show_list $((field_x + 85)) $((field_y + 10)) list-above-field.png
 check "channel list: place (above the field)" "$field_x,$field_y" "$lx,$((ly + lh))"
 check_width "channel list" 94
 check "channel list: height (eight items of 13 pixels and the frame)" 106 "$lh"
+# At its first drawing the scroll bar's thumb takes 8/13 of the track between the two 17-pixel
+# arrows; the rest of the track is the trough, counted in a column right of the arrows' glyphs.
+track=$((lh - 2 - 2 * 17))
+trough=$(convert "$artifacts/list-above-field.png" -crop "1x${track}+$((lx + lw - 5))+$((ly + 1 + 17))" +repage \
+  -depth 8 txt:- | grep -c '#959595' || true)
+thumb=$((track - trough))
+[ $((thumb - track * 8 / 13)) -ge -2 ] && [ $((thumb - track * 8 / 13)) -le 2 ] ||
+  fail "channel list: thumb $thumb pixels of a $track-pixel track"
+echo "ok: channel list thumb $thumb of $track pixels"
 [ "$ly" -ge 0 ] && [ $((ly + lh)) -le 768 ] && [ $((lx + lw)) -le 1024 ] || fail "channel list off the screen"
 # The index file's channel 6 is marked (left of the scroll bar); a click on the third item
 # chooses "3".

@@ -98,7 +98,7 @@ private:
             Input::FormMoved(form, left, top);
             return 1;
         }
-        const int taken = Fl::handle_(event, window);
+        const int taken = TakeKey(event) ? 1 : Fl::handle_(event, window);
         ReportFocus();
         return taken;
     }

@@ -1,10 +1,12 @@
 #include "cp1254.h"
 #include "dropdown.h"
+#include "focus.h"
 #include "peers.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Input_Choice.H>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +24,12 @@ public:
         // The arrow is no tab stop: its menu button has no menu of its own to open.
         menubutton()->clear_visible_focus();
         // After end() no group is current, so the list is a window of its own.
-        list_ = std::make_unique<DropDownList>([this](int index) { Input::ItemChosen(combo_, index); });
+        list_ = std::make_unique<DropDownList>([this](int index) {
+            if (index >= 0)
+                Choose(index);
+            else
+                GiveFocus(*input());
+        });
     }
 
     int handle(int event) override {
@@ -35,10 +42,52 @@ public:
             }
             return 1;
         }
+        if (event == FL_MOUSEWHEEL && Fl::focus() == input() && Fl::event_inside(this)) {
+            for (int notch = Fl::event_dy(); notch != 0; notch += notch > 0 ? -1 : 1) Step(notch > 0 ? 1 : -1);
+            return 1;
+        }
         return RouteMouseAround(combo_, event, [&] { return Fl_Input_Choice::handle(event); });
     }
 
+    // F4, Alt+Down and Alt+Up open the list; Down and Up choose the next and the previous item.
+    bool Key() {
+        const bool alt = (Fl::event_state() & FL_ALT) != 0;
+        switch (Fl::event_key()) {
+        case FL_F + 4:
+            OpenList();
+            return true;
+        case FL_Down:
+        case FL_Up:
+            if (alt)
+                OpenList();
+            else
+                Step(Fl::event_key() == FL_Down ? 1 : -1);
+            return true;
+        default:
+            return false;
+        }
+    }
+
 private:
+    // With no item chosen either way chooses the first; the ends do not wrap.
+    void Step(int by) {
+        const int count = combo_.Items().Count();
+        if (count == 0) return;
+        const int index = combo_.ItemIndex() < 0 ? 0 : std::clamp(combo_.ItemIndex() + by, 0, count - 1);
+        if (index != combo_.ItemIndex())
+            Choose(index);
+        else
+            SelectAll();
+    }
+
+    // As the user's choice of the item: the field shows it, its whole text selected.
+    void Choose(int index) {
+        Input::ItemChosen(combo_, index);
+        GiveFocus(*input());
+        SelectAll();
+    }
+
+    void SelectAll() { input()->position(input()->size(), 0); }
     void OpenList() {
         std::vector<std::string> items;
         for (int i = 0; i < combo_.Items().Count(); ++i) items.push_back(Display(combo_.Items().Get(i)));
@@ -85,6 +134,8 @@ protected:
             break;
         }
     }
+
+    bool Key() override { return widget_->Key(); }
 
 private:
     TComboBox& combo_;

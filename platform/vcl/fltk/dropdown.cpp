@@ -14,6 +14,7 @@ constexpr int kFrame = 1;            // the list's black frame
 constexpr int kMaxRows = 8;          // the rows a list shows before it scrolls
 constexpr int kScrollbarWidth = 17;  // as the desktop's vertical scroll bars
 constexpr int kTextIndent = 2;
+constexpr int kWheelRows = 3;        // the desktop's rows per notch of the wheel
 
 // The desktop's colours of a selected list item.
 const Fl_Color kSelected = fl_rgb_color(0, 120, 215);
@@ -41,7 +42,7 @@ DropDownPlace PlaceDropDown(const ScreenRect& field, const ScreenRect& screen, i
     return {{x, y, w, h}, rows};
 }
 
-DropDownList::DropDownList(std::function<void(int)> chosen) : Fl_Menu_Window(1, 1), chosen_(std::move(chosen)) {
+DropDownList::DropDownList(std::function<void(int)> closed) : Fl_Menu_Window(1, 1), closed_(std::move(closed)) {
     set_override();
     set_menu_window();
     clear_overlay();
@@ -56,7 +57,7 @@ DropDownList::DropDownList(std::function<void(int)> chosen) : Fl_Menu_Window(1, 
     end();
 }
 
-DropDownList::~DropDownList() { Close(); }
+DropDownList::~DropDownList() { Hide(); }
 
 void DropDownList::Open(const Fl_Widget& field, std::vector<std::string> items, int marked, const Look& look) {
     items_ = std::move(items);
@@ -74,22 +75,24 @@ void DropDownList::Open(const Fl_Widget& field, std::vector<std::string> items, 
     } else {
         scrollbar_->hide();
     }
-    top_ = 0;
     marked_ = -1;
     scrolling_ = false;
+    // The scroll bar's thumb is sized before the list is first drawn.
+    ScrollTo(0);
     Mark(marked);
+    opened_ = marked_;
     show();
     Fl::grab(this);
 }
 
-void DropDownList::Close() {
+void DropDownList::Hide() {
     if (Fl::grab() == this) Fl::grab(nullptr);
     hide();
 }
 
-void DropDownList::Choose(int index) {
-    Close();
-    chosen_(index);
+void DropDownList::Close(int chosen) {
+    Hide();
+    closed_(chosen);
 }
 
 int DropDownList::ItemAt(int x, int y) const {
@@ -118,7 +121,7 @@ int DropDownList::handle(int event) {
     case FL_PUSH:
         // While open the list has every event: a press outside it closes it.
         if (!Fl::event_inside(0, 0, w(), h())) {
-            Close();
+            Close(-1);
             return 1;
         }
         if (scrollbar_->visible() && Fl::event_inside(scrollbar_)) {
@@ -139,14 +142,22 @@ int DropDownList::handle(int event) {
         }
         // The release of the press that opened the list lies on the field and chooses nothing.
         const int index = ItemAt(Fl::event_x(), Fl::event_y());
-        if (index >= 0) Choose(index);
+        if (index >= 0) Close(index);
         return 1;
     }
     case FL_MOUSEWHEEL:
-        ScrollTo(top_ + Fl::event_dy());
+        ScrollTo(top_ + kWheelRows * Fl::event_dy());
+        // The mark stays under the pointer, which now lies on another item.
+        if (!scrolling_) Mark(ItemAt(Fl::event_x(), Fl::event_y()));
         return 1;
-    case FL_KEYBOARD:
-        switch (Fl::event_key()) {
+    case FL_KEYBOARD: {
+        const int key = Fl::event_key();
+        // The keys that open the list close it too, choosing the item marked since, if another.
+        if (key == FL_F + 4 || ((Fl::event_state() & FL_ALT) != 0 && (key == FL_Up || key == FL_Down))) {
+            Close(marked_ != opened_ ? marked_ : -1);
+            return 1;
+        }
+        switch (key) {
         case FL_Up:
             Mark(marked_ < 0 ? 0 : marked_ - 1);
             break;
@@ -155,18 +166,16 @@ int DropDownList::handle(int event) {
             break;
         case FL_Enter:
         case FL_KP_Enter:
-            if (marked_ >= 0)
-                Choose(marked_);
-            else
-                Close();
+            Close(marked_);
             break;
         case FL_Escape:
-            Close();
+            Close(-1);
             break;
         default:
             break;
         }
         return 1;
+    }
     default:
         return Fl_Menu_Window::handle(event);
     }

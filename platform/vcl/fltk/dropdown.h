@@ -36,33 +36,36 @@ public:
         int itemHeight;
     };
 
-    // Made with no current group, so that it is a window of its own. `chosen` hears the index of
-    // the item the user chose, after the list has closed.
-    explicit DropDownList(std::function<void(int)> chosen);
+    // Made with no current group, so that it is a window of its own. `closed` hears, after the
+    // list has closed, the index of the item the user chose, or -1 when none was.
+    explicit DropDownList(std::function<void(int)> closed);
     ~DropDownList() override;
 
     // Opens the items (UTF-8) under the field, the item `marked` highlighted (-1: none).
     void Open(const Fl_Widget& field, std::vector<std::string> items, int marked, const Look& look);
 
+    bool IsOpen() const { return visible() != 0; }
+
     int handle(int event) override;
     void draw() override;
 
 private:
-    void Close();
-    void Choose(int index);
+    void Hide();
+    void Close(int chosen);
     // The item under a point of the window, or -1.
     int ItemAt(int x, int y) const;
     // Highlights the item and scrolls it into view.
     void Mark(int index);
     void ScrollTo(int top);
 
-    std::function<void(int)> chosen_;
+    std::function<void(int)> closed_;
     Fl_Scrollbar* scrollbar_;  // a child of the window
     std::vector<std::string> items_;
     Look look_{};
     int rows_ = 0;
     int top_ = 0;
     int marked_ = -1;
+    int opened_ = -1;  // the item marked when the list opened
     bool scrolling_ = false;  // the press was on the scroll bar
 };
 

@@ -1,4 +1,5 @@
 #include "peers.h"
+#include "taskbar.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -57,6 +58,7 @@ protected:
             break;
         case Change::Visible:
             if (form_.Visible()) {
+                ShowInTaskbar(*window_);
                 if (TWinControl* active = form_.ActiveControl())
                     if (ControlPeer* peer = PeerOf(*active)) peer->Widget().take_focus();
             }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "focus.h"
 #include "fonts.h"
 
 namespace vcl::fltk {
@@ -19,6 +20,10 @@ constexpr int kIconSize = 32;
 constexpr int kMaxTextWidth = 420;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
+// A title bar's text, and the room its icon and buttons take beside it.
+constexpr Fl_Font kCaptionFont = FL_HELVETICA_BOLD;
+constexpr int kCaptionSize = 14;
+constexpr int kCaptionRoom = 96;
 
 class IconView : public Fl_Widget {
 public:
@@ -95,10 +100,15 @@ void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, 
     int textWidth = kMaxTextWidth, textHeight = 0;
     fl_measure(text.c_str(), textWidth, textHeight, 0);
     textWidth = std::max(textWidth, 1);
+    // The box is widened to show its whole caption.
+    fl_font(kCaptionFont, kCaptionSize);
+    int captionWidth = 0, captionHeight = 0;
+    fl_measure(caption.c_str(), captionWidth, captionHeight, 0);
 
     const int iconWidth = icon == BoxIcon::Plain ? 0 : kIconSize + kMargin;
     const int bodyHeight = std::max(textHeight, icon == BoxIcon::Plain ? 0 : kIconSize);
-    const int width = std::max(kMargin + iconWidth + textWidth + kMargin, kButtonWidth + 2 * kMargin);
+    const int width = std::max({kMargin + iconWidth + textWidth + kMargin, kButtonWidth + 2 * kMargin,
+                                captionWidth + kCaptionRoom});
     const int height = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
 
     Fl_Window box(width, height);
@@ -126,10 +136,13 @@ void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, 
     const int left = over ? owner->x_root() + (owner->w() - width) / 2 : sx + (sw - width) / 2;
     const int top = over ? owner->y_root() + (owner->h() - height) / 2 : sy + (sh - height) / 2;
     box.position(std::clamp(left, sx, std::max(sx, sx + sw - width)), std::clamp(top, sy, std::max(sy, sy + sh - height)));
+    // The control that had the focus has it again once the box is gone.
+    Fl_Widget_Tracker focus(Fl::focus());
     box.set_modal();
     box.show();
     ok->take_focus();
     while (box.shown()) Fl::wait();
+    if (focus.exists()) GiveFocus(*focus.widget());
 }
 
 }  // namespace vcl::fltk

@@ -38,17 +38,20 @@ std::unordered_map<const Fl_Widget*, ControlPeer*>& PeersByWidget() {
 
 }  // namespace
 
+TWinControl* FocusedControl() {
+    for (const Fl_Widget* w = Fl::focus(); w != nullptr; w = w->parent()) {
+        auto found = PeersByWidget().find(w);
+        if (found != PeersByWidget().end()) return dynamic_cast<TWinControl*>(&found->second->Control());
+    }
+    return nullptr;
+}
+
 void ReportFocus() {
     static const Fl_Widget* reported = nullptr;  // only compared, never followed
     const Fl_Widget* focus = Fl::focus();
     if (focus == reported) return;
     reported = focus;
-    for (const Fl_Widget* w = focus; w != nullptr; w = w->parent()) {
-        auto found = PeersByWidget().find(w);
-        if (found == PeersByWidget().end()) continue;
-        if (auto* control = dynamic_cast<TWinControl*>(&found->second->Control())) Input::FocusMoved(*control);
-        return;
-    }
+    if (TWinControl* control = FocusedControl()) Input::FocusMoved(*control);
 }
 
 ControlPeer::ControlPeer(TControl& control, Fl_Widget* widget) : control_(control), widget_(widget) {

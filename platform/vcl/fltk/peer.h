@@ -31,6 +31,8 @@ public:
     ControlPeer& operator=(const ControlPeer&) = delete;
 
     void Changed(Change what) override;
+    // A key pressed while the control has the focus, before its widget sees it; true if taken.
+    virtual bool Key() { return false; }
 
     // The group that holds the widgets of the control's children.
     virtual Fl_Group* Children() { return nullptr; }
@@ -82,6 +84,14 @@ private:
 
 // The peer of a control, or nullptr while it has none.
 ControlPeer* PeerOf(const TControl& control);
+
+// The control whose widget holds the keyboard focus, or nullptr.
+TWinControl* FocusedControl();
+
+// A key for the focused control, before its widget has it: Tab and Shift+Tab move the focus to
+// the next and the previous tab stop of the form, other keys go to the control's peer. True
+// when the key was taken.
+bool TakeKey(int event);
 
 // Tells the framework when the keyboard focus has moved to another control, whether the user
 // clicked, tabbed or the program set it.

@@ -144,6 +144,44 @@ void TWinControl::SetTabOrder(int value) {
     Changed(vcl::Change::Options);
 }
 
+bool TWinControl::CanFocus() const {
+    const TControl* c = this;
+    for (; c->Parent() != nullptr; c = c->Parent())
+        if (!c->Visible() || !c->Enabled()) return false;
+    return dynamic_cast<const TForm*>(c) != nullptr && c->Visible() && c->Enabled();
+}
+
+namespace {
+
+// The windowed controls below a parent, in the order Tab visits them.
+void AddInTabOrder(const TWinControl& parent, std::vector<TWinControl*>& list) {
+    std::vector<TWinControl*> children;
+    for (int i = 0; i < parent.ControlCount(); ++i)
+        if (auto* child = dynamic_cast<TWinControl*>(parent.Controls(i))) children.push_back(child);
+    std::stable_sort(children.begin(), children.end(),
+                     [](const TWinControl* a, const TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+    for (TWinControl* child : children) {
+        list.push_back(child);
+        AddInTabOrder(*child, list);
+    }
+}
+
+}  // namespace
+
+TWinControl* TWinControl::FindNextControl(const TWinControl* current, bool goForward) const {
+    std::vector<TWinControl*> list;
+    AddInTabOrder(*this, list);
+    if (!goForward) std::reverse(list.begin(), list.end());
+    // From the control after the current one round to the current one itself.
+    const auto at = std::find(list.begin(), list.end(), current);
+    const std::size_t start = at == list.end() ? 0 : static_cast<std::size_t>(at - list.begin()) + 1;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TWinControl* candidate = list[(start + i) % list.size()];
+        if (candidate->TabStop() && candidate->CanFocus()) return candidate;
+    }
+    return nullptr;
+}
+
 void TWinControl::SetCtl3D(bool value) {
     ctl3D_ = value;
     Changed(vcl::Change::Look);

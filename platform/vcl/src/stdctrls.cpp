@@ -15,6 +15,7 @@ void TLabel::SetAutoSize(bool value) {
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     SetColor(clWindow);
+    SetTabStop(true);
 }
 
 void TEdit::SetText(const std::string& value) {
@@ -35,6 +36,7 @@ void TEdit::SetPasswordChar(char value) {
 
 TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner) {
     SetColor(clWindow);
+    SetTabStop(true);
 }
 
 void TComboBox::SetItemIndex(int value) {
@@ -77,6 +79,7 @@ void TComboBox::Strings::Clear() {
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner) {
     SetParentColor(true);
+    SetTabStop(true);
 }
 
 void TCheckBox::SetChecked(bool value) {
@@ -88,6 +91,7 @@ void TCheckBox::SetChecked(bool value) {
 
 TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner) {
     SetColor(clWindow);
+    SetTabStop(true);
 }
 
 void TMemo::SetText(const std::string& value) {

@@ -138,6 +138,15 @@ public:
 
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int value);
+    // Whether Tab stops at the control; on for the kinds that take typing or a press.
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool value) { tabStop_ = value; }
+    // The control and every parent up to its form are visible and enabled.
+    bool CanFocus() const;
+    // The tab stop that Tab (or Shift+Tab, going backwards) reaches from `current` among the
+    // controls below this one: children in tab order, each followed by those below it, wrapping
+    // at both ends. nullptr when no control below can take the focus.
+    TWinControl* FindNextControl(const TWinControl* current, bool goForward) const;
     bool Ctl3D() const { return ctl3D_; }
     void SetCtl3D(bool value);
 
@@ -156,5 +165,6 @@ private:
 
     std::vector<TControl*> controls_;
     int tabOrder_ = 0;
+    bool tabStop_ = false;
     bool ctl3D_ = true;
 };

@@ -1,0 +1,37 @@
+#include "peer.h"
+
+#include "vcl/forms.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Input_.H>
+
+namespace vcl::fltk {
+namespace {
+
+// The toolkit's own navigation follows the stacking order and stays inside each group; the
+// framework knows the tab order.
+bool MoveFocusByTab(TWinControl& current) {
+    if (Fl::event_key() != FL_Tab || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0) return false;
+    TForm* form = current.ParentForm();
+    if (form == nullptr) return false;
+    TWinControl* next = form->FindNextControl(&current, (Fl::event_state() & FL_SHIFT) == 0);
+    if (next == nullptr) return true;
+    next->SetFocus();
+    // A field entered by Tab has its whole text selected, the caret at its end.
+    if (auto* input = dynamic_cast<Fl_Input_*>(Fl::focus())) input->position(input->size(), 0);
+    return true;
+}
+
+}  // namespace
+
+bool TakeKey(int event) {
+    // An open list has the keys itself.
+    if (event != FL_KEYBOARD || Fl::grab() != nullptr) return false;
+    TWinControl* current = FocusedControl();
+    if (current == nullptr) return false;
+    if (MoveFocusByTab(*current)) return true;
+    ControlPeer* peer = PeerOf(*current);
+    return peer != nullptr && peer->Key();
+}
+
+}  // namespace vcl::fltk
