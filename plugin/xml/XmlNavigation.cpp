@@ -86,7 +86,9 @@ int XmlDocument::FindNextNode(int mask)
         const int next = element ? elements.At(element).nextSibling : parent.firstChild;
         const int limit = next ? elements.At(next).start : parentEndTag;
         const int nodeOffset = cursor.nextOffset;
-        int kind = nodeOffset < limit ? ScanNode(cursor, node) : next ? XmlNodeType::Element : ScanResult::EndOfText;
+        if (nodeOffset >= limit && !next)
+            return 0;
+        int kind = nodeOffset < limit ? ScanNode(cursor, node) : static_cast<int>(XmlNodeType::Element);
         if (kind == ScanResult::EndOfText)
             return 0;
         if (kind == ScanResult::EndTag) {
