@@ -99,6 +99,18 @@ INSTANTIATE_TEST_SUITE_P(Calls, BrokenRecords, ::testing::Values(
                   a << d.FindElement(nullptr) << d.RemoveCurrentNode() << d.currentNodeType
                     << d.RemoveCurrentNode() << d.FindElement(nullptr) << d.SetText("v", 0);
               },
-              "1 1 1 1 32768 1 1 1", "<y>v</y>"}));
+              "1 1 1 1 32768 1 1 1", "<y>v</y>"},
+    // Beside the cut node and on the element behind it, edits keep to the bytes the records hold.
+    CallsCase{"edits_beside_cut_node", "<r/><!-- c",
+              [](XmlDocument& d, Answers& a) {
+                  a << d.AddElement("x", nullptr, kNoLineBreaks);
+                  d.ResetPosition();
+                  a << d.FindNextNode(0) << d.FindNextNode(0) << d.AppendNode(XmlNodeType::Text, "t", 0)
+                    << d.FindNextNode(0) << d.SetAttributeAt(d.currentPosition, "k", "1")
+                    << d.AddElement("y", "v", XmlEditFlags::AtChildLevel | kNoLineBreaks)
+                    << d.GetOuterMarkupAt(d.currentPosition) << d.RemoveElement() << d.currentNodeType
+                    << d.GetNodeName();
+              },
+              "1 1 32768 1 1 1 1 \"<x k=\"1\"><y>v</y></x>\" 1 1 \"r\"", "<r/><!-- ct"}));
 
 }  // namespace
