@@ -40,7 +40,9 @@ const char* Call(XmlDocument& doc, FuzzProgram& program)
     switch (program.Next() % 13) {
     case 0: doc.SetText(program.Pick(kTexts), static_cast<int>(program.Next() & 0x1FF)); return "SetText";
     case 1: doc.SetTextAt(Target(doc, program.Next()), program.Pick(kTexts), 0); return "SetTextAt";
-    case 2: doc.SetTextNumberAt(Target(doc, program.Next()), static_cast<int>(program.Next())); return "SetTextNumberAt";
+    case 2:
+        doc.SetTextNumberAt(Target(doc, program.Next()), static_cast<int>(program.Next()));
+        return "SetTextNumberAt";
     case 3: doc.SetInnerMarkup(Markup(program)); return "SetInnerMarkup";
     case 4: doc.AddMarkup(Markup(program), static_cast<int>(program.Next() << 8 | program.Next())); return "AddMarkup";
     case 5:
@@ -49,7 +51,9 @@ const char* Call(XmlDocument& doc, FuzzProgram& program)
         return "AddElement";
     case 6: doc.FindElement(program.Pick(kNames)); return "FindElement";
     case 7: doc.FindChildElement(program.Pick(kNames)); return "FindChildElement";
-    case 8: doc.SetAttributeAt(Target(doc, program.Next()), program.Pick(kNames), program.Pick(kTexts)); return "SetAttributeAt";
+    case 8:
+        doc.SetAttributeAt(Target(doc, program.Next()), program.Pick(kNames), program.Pick(kTexts));
+        return "SetAttributeAt";
     case 9: {
         const int target = Target(doc, program.Next());
         doc.GetTextAt(target);

@@ -32,13 +32,14 @@ struct CallsCase {
     std::function<void(XmlDocument&, Answers&)> calls;
     const char* answers;
     const char* after;  // the text afterwards
+    const char* walk;   // then each node of the top level: its kind, name and text
 };
 
 std::ostream& operator<<(std::ostream& os, const CallsCase& c) { return os << c.label; }
 
 class BrokenRecords : public ::testing::TestWithParam<CallsCase> {};
 
-// Every node of the top level, by name and outer markup: reads that must stay in the text.
+// Every node of the top level, by kind, name and text: the document stays usable.
 std::string TopLevel(XmlDocument& doc)
 {
     Answers walk;
@@ -60,7 +61,7 @@ TEST_P(BrokenRecords, AnswersTextAndRecords)
     EXPECT_EQ(answers.text, c.answers);
     EXPECT_EQ(doc.documentText, c.after);
     EXPECT_EQ(OffsetFault(doc), "");
-    TopLevel(doc);
+    EXPECT_EQ(TopLevel(doc), c.walk);
 }
 
 constexpr int kDocumentType = XmlNodeType::DocumentType;
@@ -70,8 +71,10 @@ constexpr int kInsertBefore = XmlEditFlags::InsertBefore;
 INSTANTIATE_TEST_SUITE_P(Calls, BrokenRecords, ::testing::Values(
     // A node of one byte at the text's end: its name is not read behind the text.
     CallsCase{"one_byte_doctype", "<config_document/>",
-              [](XmlDocument& d, Answers& a) { a << d.AppendNode(kDocumentType, "v", kNoLineBreaks) << d.GetNodeName(); },
-              "1 \"\"", "<config_document/>v"},
+              [](XmlDocument& d, Answers& a) {
+                  a << d.AppendNode(kDocumentType, "v", kNoLineBreaks) << d.GetNodeName();
+              },
+              "1 \"\"", "<config_document/>v", "1 \"config_document\" \"\" 2 \"#text\" \"v\""},
     // The unterminated comment runs over the element added behind it; as a node it ends there.
     CallsCase{"comment_over_element", "<r/><!-- unterminated comment",
               [](XmlDocument& d, Answers& a) {
@@ -81,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, BrokenRecords, ::testing::Values(
                   d.ResetPosition();
                   a << d.FindElement("x") << d.GetOuterMarkupAt(d.currentPosition);
               },
-              "1 1 32768 25 1 1 \"<x/>\r\n\"", "<r/><x/>\r\n"},
+              "1 1 32768 25 1 1 \"<x/>\r\n\"", "<r/><x/>\r\n", "1 \"r\" \"\" 1 \"x\" \"\" 4 \"#text\" \"\r\n\""},
     // Inserted markup opens a CDATA section before the element: the node ends at the element.
     CallsCase{"cdata_over_element", "<r><a/></r>",
               [](XmlDocument& d, Answers& a) {
@@ -89,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, BrokenRecords, ::testing::Values(
                     << d.FindNextNode(0) << d.currentNodeLength << d.SetText("", 0) << d.FindElement("a")
                     << d.GetElementPath(d.currentPosition);
               },
-              "1 1 0 32768 9 1 1 \"/r/a\"", "<r><a/></r>"},
+              "1 1 0 32768 9 1 1 \"/r/a\"", "<r><a/></r>", "1 \"r\" \"\""},
     // Inserted markup ends the unterminated start tag; the tag before the elements added is none
     // of the index's elements, and its removal leaves the document's own record alone.
     CallsCase{"completed_start_tag", "<a_long_name_here",
@@ -99,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, BrokenRecords, ::testing::Values(
                   a << d.FindElement(nullptr) << d.RemoveCurrentNode() << d.currentNodeType
                     << d.RemoveCurrentNode() << d.FindElement(nullptr) << d.SetText("v", 0);
               },
-              "1 1 1 1 32768 1 1 1", "<y>v</y>"},
+              "1 1 1 1 32768 1 1 1", "<y>v</y>", "1 \"y\" \"v\""},
     // Beside the cut node and on the element behind it, edits keep to the bytes the records hold.
     CallsCase{"edits_beside_cut_node", "<r/><!-- c",
               [](XmlDocument& d, Answers& a) {
@@ -111,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, BrokenRecords, ::testing::Values(
                     << d.GetOuterMarkupAt(d.currentPosition) << d.RemoveElement() << d.currentNodeType
                     << d.GetNodeName();
               },
-              "1 1 32768 1 1 1 1 \"<x k=\"1\"><y>v</y></x>\" 1 1 \"r\"", "<r/><!-- ct"}));
+              "1 1 32768 1 1 1 1 \"<x k=\"1\"><y>v</y></x>\" 1 1 \"r\"", "<r/><!-- ct",
+              "1 \"r\" \"\" 32768 \"\" \"<!-- ct\""}));
 
 }  // namespace

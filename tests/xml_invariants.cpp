@@ -296,7 +296,8 @@ std::string OffsetFault(const XmlDocument& document)
         if (r.flags == ElementFlags::Released)
             continue;
         const long long end = static_cast<long long>(r.start) + r.length;
-        if (r.start < 0 || r.length < 0 || end > size || r.StartTagLength() < 0 || r.EndTagLength() < 0 ||
+        // At least its "<": names are read from the byte behind it.
+        if (r.start < 0 || r.length < 1 || end > size || r.StartTagLength() < 0 || r.EndTagLength() < 0 ||
             r.StartTagLength() + r.EndTagLength() > r.length)
             return At(i, "start " + std::to_string(r.start) + ", length " + std::to_string(r.length) +
                              " or its tags outside the text of " + std::to_string(size));
