@@ -10,24 +10,6 @@
 
 namespace {
 
-// The program's bytes, read one at a time; 0 once they run out.
-class Program {
-public:
-    Program(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
-    bool Done() const { return at >= size; }
-    unsigned Next() { return at < size ? data[at++] : 0; }
-    template <std::size_t N>
-    const char* Pick(const char* const (&choices)[N])
-    {
-        return choices[Next() % N];
-    }
-
-private:
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-};
-
 [[noreturn]] void Fail(const XmlDocument& doc, const char* op, const std::string& fault)
 {
     std::fprintf(stderr, "after %s: %s\ntext: %s\n", op, fault.c_str(), doc.documentText.c_str());
@@ -60,48 +42,41 @@ constexpr int kEditFlags = XmlEditFlags::AsCData | XmlEditFlags::NoLineBreaks | 
                            XmlEditFlags::KeepReferences | XmlEditFlags::NoEndTag | XmlEditFlags::EscapeQuotes |
                            XmlEditFlags::ReplaceContent | XmlEditFlags::InsertBefore | XmlEditFlags::AtChildLevel;
 
-int Flags(Program& program)
+int Flags(FuzzProgram& program)
 {
     const int bits = static_cast<int>(program.Next() | program.Next() << 8);
     return bits & kEditFlags;
 }
 
-// The names saved so far and the elements they name: removals drop the names of removed
-// elements and keep all others.
-class SavedNames {
-public:
-    void Save(XmlDocument& doc, const char* name)
-    {
-        doc.SaveNamedPosition(name);
-        const int element = doc.childPosition ? doc.childPosition : doc.currentPosition ? doc.currentPosition
-                                                                                        : doc.parentPosition;
-        names[name] = element;
+}  // namespace
+
+void SavedNames::Save(XmlDocument& doc, const char* name)
+{
+    doc.SaveNamedPosition(name);
+    const int element = doc.childPosition ? doc.childPosition : doc.currentPosition ? doc.currentPosition
+                                                                                    : doc.parentPosition;
+    names[name] = element;
+}
+
+std::string SavedNames::Fault(const XmlDocument& doc)
+{
+    for (auto it = names.begin(); it != names.end();) {
+        if (it->second && doc.elements.At(it->second).flags == ElementFlags::Released)
+            it = names.erase(it);
+        else
+            ++it;
     }
-
-    std::string Fault(const XmlDocument& doc)
-    {
-        for (auto it = names.begin(); it != names.end();) {
-            if (it->second && doc.elements.At(it->second).flags == ElementFlags::Released)
-                it = names.erase(it);
-            else
-                ++it;
-        }
-        std::map<std::string, int> stored;
-        if (doc.savedPositions.buckets) {
-            for (int b = 0; b < SavedPositionTable::BucketCount; ++b)
-                for (const SavedPosition& entry : doc.savedPositions.buckets[b])
-                    if (entry.flags & SavedPositionFlags::EntryUsed)
-                        stored[entry.name] = entry.position;
-        }
-        return stored == names ? std::string() : "saved positions differ from those expected";
+    std::map<std::string, int> stored;
+    if (doc.savedPositions.buckets) {
+        for (int b = 0; b < SavedPositionTable::BucketCount; ++b)
+            for (const SavedPosition& entry : doc.savedPositions.buckets[b])
+                if (entry.flags & SavedPositionFlags::EntryUsed)
+                    stored[entry.name] = entry.position;
     }
+    return stored == names ? std::string() : "saved positions differ from those expected";
+}
 
-private:
-    std::map<std::string, int> names;
-};
-
-// Moves the position so that the edits meet elements, nodes and the document top alike.
-void Move(XmlDocument& doc, Program& program, SavedNames& saved)
+void FuzzMove(XmlDocument& doc, FuzzProgram& program, SavedNames& saved)
 {
     switch (program.Next() % 9) {
     case 0: doc.FindElement(nullptr); break;
@@ -116,12 +91,7 @@ void Move(XmlDocument& doc, Program& program, SavedNames& saved)
     }
 }
 
-struct EditDone {
-    const char* name;
-    bool writesError;  // an element without end tag, or markup with an error, went in
-};
-
-EditDone Edit(XmlDocument& doc, Program& program)
+FuzzEditDone FuzzEdit(XmlDocument& doc, FuzzProgram& program)
 {
     switch (program.Next() % 10) {
     case 0: {
@@ -163,6 +133,8 @@ EditDone Edit(XmlDocument& doc, Program& program)
     }
 }
 
+namespace {
+
 // Whether the text holds no error and each element's name reads the same as a name token as the
 // scanner reads it from the tag: an opened empty element gets its end tag from the former, and a
 // name such as «a=b» would be closed by no end tag. A text that begins with «<?>» is left out too:
@@ -190,7 +162,7 @@ void FuzzXmlEdits(const std::uint8_t* data, std::size_t size)
     while (textLength < size && data[textLength])
         ++textLength;
     const std::string text(reinterpret_cast<const char*>(data), textLength);
-    Program program(data + textLength, size - textLength);
+    FuzzProgram program(data + textLength, size - textLength);
     program.Next();  // the NUL
 
     XmlDocument doc;
@@ -203,10 +175,10 @@ void FuzzXmlEdits(const std::uint8_t* data, std::size_t size)
     SavedNames saved;
     while (!program.Done()) {
         if (program.Next() & 1) {
-            Move(doc, program, saved);
+            FuzzMove(doc, program, saved);
             continue;
         }
-        const EditDone edit = Edit(doc, program);
+        const FuzzEditDone edit = FuzzEdit(doc, program);
         if (edit.writesError)
             return;
         std::string fault = StructureFault(doc);

@@ -277,6 +277,44 @@ std::vector<std::string> NodeWalk(const XmlDocument& doc)
 
 }  // namespace
 
+std::string OffsetFault(const XmlDocument& document)
+{
+    const XmlDocument& doc = document;
+    const long long size = static_cast<long long>(doc.documentText.size());
+    const int next = doc.nextFreeElement;
+    if (next < 1 || next > doc.elements.Size())
+        return "nextFreeElement " + std::to_string(next) + " outside the store";
+    const auto handedOut = [next](int index) { return index >= 0 && index < next; };
+    const auto live = [&](int index) {
+        return handedOut(index) && doc.elements.At(index).flags != ElementFlags::Released;
+    };
+    const ElementRecord& root = doc.elements.At(0);
+    if (!live(0) || root.start != 0 || root.length != size)
+        return At(0, "released or not over the " + std::to_string(size) + " bytes of the text");
+    for (int i = 1; i < next; ++i) {
+        const ElementRecord& r = doc.elements.At(i);
+        if (r.flags == ElementFlags::Released)
+            continue;
+        const long long end = static_cast<long long>(r.start) + r.length;
+        // At least its "<": names are read from the byte behind it.
+        if (r.start < 0 || r.length < 1 || end > size || r.StartTagLength() < 0 || r.EndTagLength() < 0 ||
+            r.StartTagLength() + r.EndTagLength() > r.length)
+            return At(i, "start " + std::to_string(r.start) + ", length " + std::to_string(r.length) +
+                             " or its tags outside the text of " + std::to_string(size));
+        if (!handedOut(r.parent) || !handedOut(r.firstChild) || !handedOut(r.nextSibling) ||
+            !handedOut(r.previousSibling))
+            return At(i, "a link to a record never handed out");
+    }
+    if (!live(doc.parentPosition) || !live(doc.currentPosition) || !live(doc.childPosition))
+        return "a position names a record out of range or released";
+    // An emptied node keeps its offset, which later edits do not correct and nothing reads.
+    if (doc.currentNodeOffset < 0 || doc.currentNodeLength < 0 ||
+        (doc.currentNodeLength && static_cast<long long>(doc.currentNodeOffset) + doc.currentNodeLength > size))
+        return "current node at " + std::to_string(doc.currentNodeOffset) + ", length " +
+               std::to_string(doc.currentNodeLength) + " outside the text of " + std::to_string(size);
+    return std::string();
+}
+
 std::string FreshParseDifference(const XmlDocument& document)
 {
     XmlDocument fresh;

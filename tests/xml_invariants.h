@@ -12,6 +12,12 @@
 // records with a current node, if any, in the gap between the elements around it.
 std::string StructureFault(const XmlDocument& document);
 
+// The first record or position that leaves the text, or the empty text: record 0 is live and
+// spans the text, every live record and its tags lie inside the text and its links name records
+// handed out, the positions name live records and the current node lies inside the text. Unlike
+// StructureFault, records that no longer describe the text pass as long as they stay inside it.
+std::string OffsetFault(const XmlDocument& document);
+
 // The first difference between the document's records and those of a fresh parse of its text,
 // or the empty text when they agree: for every element in document order its start, length, tag
 // lengths, level, FirstChild and Unended flags and its place in the tree; and a walk of every node

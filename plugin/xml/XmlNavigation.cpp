@@ -1,6 +1,8 @@
 // Moving between elements by the index, and between nodes by scanning the text between them.
 #include "XmlDocument.h"
 
+#include <algorithm>
+
 int XmlDocument::FindSibling(int parent, int element, const char* name) const
 {
     int candidate = element ? elements.At(element).nextSibling : elements.At(parent).firstChild;
@@ -72,15 +74,21 @@ int XmlDocument::FindNextNode(int mask)
     // An emptied node's offset is not corrected by later element edits and may lie behind the end.
     if (offset > static_cast<int>(documentText.size()))
         return 0;
-    const int parentEndTag = parent.End() - parent.EndTagLength();
+    const int parentEndTag = parentPosition ? parent.End() - parent.EndTagLength() : parent.End();
 
     int element = currentPosition;
     ScanCursor cursor(documentText, documentFlags);
     cursor.nextOffset = offset;
     NodeRecord node;
     for (;;) {
+        // A node ends where the next element of the index or the parent's end tag begins, even
+        // when the scanner would read on: an edit may have left an unterminated node before it.
+        const int next = element ? elements.At(element).nextSibling : parent.firstChild;
+        const int limit = next ? elements.At(next).start : parentEndTag;
         const int nodeOffset = cursor.nextOffset;
-        int kind = ScanNode(cursor, node);
+        if (nodeOffset >= limit && !next)
+            return 0;
+        int kind = nodeOffset < limit ? ScanNode(cursor, node) : static_cast<int>(XmlNodeType::Element);
         if (kind == ScanResult::EndOfText)
             return 0;
         if (kind == ScanResult::EndTag) {
@@ -91,15 +99,19 @@ int XmlDocument::FindNextNode(int mask)
             kind = XmlNodeType::MalformedNode;
         } else if (kind == XmlNodeType::Element) {
             // The index, not the scanned tag, says which element this is.
-            element = element ? elements.At(element).nextSibling : parent.firstChild;
+            element = next;
             if (!element)
                 return 0;
             if (!mask || (mask & XmlNodeType::Element)) {
                 SetPosition(parentPosition, element, 0);
                 return XmlNodeType::Element;
             }
-            cursor.nextOffset = elements.At(element).End();
+            cursor.nextOffset = std::max(elements.At(element).End(), nodeOffset);
             continue;
+        }
+        if (cursor.nextOffset > limit) {
+            cursor.nextOffset = limit;
+            kind = XmlNodeType::MalformedNode;
         }
         if (mask && !(mask & kind))
             continue;
@@ -126,8 +138,6 @@ std::string XmlDocument::GetNodeName() const
 {
     if (!currentNodeLength)
         return ElementName(currentPosition);
-    ScanCursor cursor(documentText, documentFlags);
-    cursor.nextOffset = currentNodeOffset + 2;
     switch (currentNodeType) {
     case XmlNodeType::Text:
     case XmlNodeType::Whitespace:
@@ -138,13 +148,20 @@ std::string XmlDocument::GetNodeName() const
         return "#comment";
     case XmlNodeType::ProcessingInstruction:
     case XmlNodeType::UnmatchedEndTag:
-        return cursor.ReadName() ? cursor.NameText() : std::string();
     case XmlNodeType::DocumentType:
-        // The first token is the keyword, the second the name declared.
-        return cursor.ReadName() && cursor.ReadName() ? cursor.NameText() : std::string();
+        break;
     default:
         return std::string();
     }
+    // The names are read inside the node: one that an edit wrote may be shorter than its "<?".
+    const std::string node = documentText.substr(static_cast<std::size_t>(currentNodeOffset),
+                                                 static_cast<std::size_t>(currentNodeLength));
+    ScanCursor cursor(node, documentFlags);
+    cursor.nextOffset = currentNodeLength < 2 ? currentNodeLength : 2;
+    if (currentNodeType != XmlNodeType::DocumentType)
+        return cursor.ReadName() ? cursor.NameText() : std::string();
+    // The first token is the keyword, the second the name declared.
+    return cursor.ReadName() && cursor.ReadName() ? cursor.NameText() : std::string();
 }
 
 std::string XmlDocument::GetElementPath(int element) const

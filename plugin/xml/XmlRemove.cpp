@@ -15,12 +15,13 @@ int OuterEnd(const XmlDocument& doc, int position)
     return end;
 }
 
-// The kind that node navigation gives a node, from what the scanner answered for it.
+// The kind that node navigation gives a node before the removed one, from what the scanner
+// answered for it. No element of the index lies there: a tag there is one an edit wrote.
 int NavigationKind(int scanned)
 {
     if (scanned == ScanResult::EndTag)
         return XmlNodeType::UnmatchedEndTag;
-    if (scanned == ScanResult::Malformed)
+    if (scanned == ScanResult::Malformed || scanned == XmlNodeType::Element)
         return XmlNodeType::MalformedNode;
     return scanned;
 }
