@@ -182,7 +182,9 @@ void ReadModemSettings(const char* pszIniPath, ModemSettings* pModem)
                              sizeof(pModem->szPassword), pszIniPath);
     GetPrivateProfileStringA("Modem", "LoginFailMessage", "login:command/username", pModem->szLoginFailMessage,
                              sizeof(pModem->szLoginFailMessage), pszIniPath);
-    pModem->nRestartTimeOut = static_cast<int>(GetPrivateProfileIntA("Modem", "RestartTimeOut", 5, pszIniPath));
+    // A value past the int range counts as the longest, not as a negative one libcurl refuses.
+    const UINT nRestartTimeOut = GetPrivateProfileIntA("Modem", "RestartTimeOut", 5, pszIniPath);
+    pModem->nRestartTimeOut = static_cast<int>(std::min<UINT>(nRestartTimeOut, INT_MAX));
 }
 
 bool FormLoginUrl(const char* pszIpAddress, char (&szUrl)[kGatewayUrlSize])

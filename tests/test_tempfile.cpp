@@ -206,6 +206,48 @@ TEST_F(TempFile, AChildForkedBeforeItsExecLeavesTheProgramsFiles)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// Two threads that make and delete files side by side; afterwards someone else puts files under
+// all the deleted names, and the ending must leave every one of them.
+TEST_F(TempFile, FilesDeletedSideBySideAreForgotten)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        EndingChild();
+        std::vector<std::string> deleted[2];
+        auto makeAndDelete = [this](std::vector<std::string>& names) {
+            // Seven live files each, so that every deletion meets the other thread's records.
+            for (int round = 0; round < 1500; ++round) {
+                char name[7][MAX_PATH];
+                for (char* made : name) {
+                    if (GetTempFileNameA(windowsDir_.c_str(), "cfg", 0, made) == 0)
+                        _exit(2);
+                    names.push_back(win32::ToPosixPath(made));
+                }
+                for (const char* made : name) {
+                    if (!DeleteFileA(made))
+                        _exit(2);
+                }
+            }
+        };
+        std::thread other(makeAndDelete, std::ref(deleted[1]));
+        makeAndDelete(deleted[0]);
+        other.join();
+        std::set<std::string> names;
+        for (const auto& list : deleted)
+            names.insert(list.begin(), list.end());
+        for (const std::string& name : names)
+            std::ofstream(name) << "not ours";
+        win32::DeleteLiveTempFiles();
+        for (const std::string& name : names) {
+            if (!fs::exists(name))
+                _exit(1);
+        }
+        _exit(0);
+    }
+    const int status = WaitFor(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // A child whose main thread makes and deletes files without pause while a second thread waits;
 // the signal goes to one thread of the two, at whatever point the loop has reached.
 TEST_F(TempFile, ATerminationSignalAtEitherThreadLeavesNoFile)

@@ -330,6 +330,12 @@ const ExchangeCase kExchangeCases[] = {
      kAllSucceed,
      0,
      {"login", "upload", "restart"}},
+    {"RestartTimeOutPastTheIntegers",
+     {},
+     {"RestartTimeOut=4294967295"},
+     kAllSucceed,
+     0,
+     {"login", "upload", "restart"}},
     // libcurl sends the request once more on a fresh connection when a reused one ends unanswered.
     {"RestartClosedWithoutAnswer",
      {"--close", "restart"},

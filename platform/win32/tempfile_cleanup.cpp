@@ -13,17 +13,20 @@
 
 namespace win32 {
 
-// A slot goes Free -> Creating -> Live (or back to Free when the name is taken) and Live ->
+// A slot goes Free -> Creating -> Live (or back to Free when the name is taken), Live ->
+// Comparing -> Live while a deleting thread reads a name not its own, and Live or Comparing ->
 // Deleting -> Free (or back to Live when the file stays). The thread that moves a slot into
-// Creating or Deleting holds every signal until it has moved the slot on, and the name is taken
-// with O_EXCL inside that step, so:
+// Creating, Comparing or Deleting holds every signal until it has moved the slot on, and the name
+// is taken with O_EXCL inside that step, so:
 // - the ending's sweep unlinks only Live names: files this process made and has not deleted;
-// - a sweep that meets Creating or Deleting runs in another thread and waits the few system calls
-//   until the slot is settled, so a file being made is still deleted and a name just deleted is
-//   never unlinked again (by then it may be someone else's);
+// - a sweep that meets Creating, Comparing or Deleting runs in another thread and waits the few
+//   system calls until the slot is settled, so a file being made is still deleted and a name just
+//   deleted is never unlinked again (by then it may be someone else's);
+// - a deleting thread that meets Comparing waits as well, as the slot may hold its own name; the
+//   comparing thread waits for nothing meanwhile, so no two threads wait for each other;
 // - the sweep sets `ending` before it looks and a creator checks it after it has claimed its slot
 //   (both sequentially consistent), so a file is either seen by the sweep or never made.
-enum class SlotState : int { Free, Creating, Live, Deleting };
+enum class SlotState : int { Free, Creating, Live, Comparing, Deleting };
 
 struct LiveTempFile {
     std::atomic<SlotState> state;
@@ -90,6 +93,21 @@ private:
 bool Claim(LiveTempFile& file, SlotState from, SlotState to)
 {
     return file.state.compare_exchange_strong(from, to);
+}
+
+// Moves the slot to Deleting when it records posixPath.
+bool TakeIfNamed(LiveTempFile& file, const char* posixPath)
+{
+    for (;;) {
+        const SlotState state = file.state.load();
+        if (state == SlotState::Live && Claim(file, SlotState::Live, SlotState::Comparing))
+            break;
+        if (state != SlotState::Live && state != SlotState::Comparing)
+            return false;
+    }
+    const bool named = std::strcmp(file.path, posixPath) == 0;
+    file.state.store(named ? SlotState::Deleting : SlotState::Live);
+    return named;
 }
 
 void ForEachEndingSignal(void (*use)(int))
@@ -169,14 +187,8 @@ bool DeleteLiveTempFile(const char* posixPath, bool (*removeFile)(const char*))
     AllSignalsHeld held;
     bool mine[kLiveTempFileSlots] = {};
     LiveTempFile* slots = ProcessTable().slot;
-    for (int i = 0; i < kLiveTempFileSlots; ++i) {
-        // Claimed first, so that no other thread reuses the slot while its name is compared.
-        if (!Claim(slots[i], SlotState::Live, SlotState::Deleting))
-            continue;
-        mine[i] = std::strcmp(slots[i].path, posixPath) == 0;
-        if (!mine[i])
-            slots[i].state.store(SlotState::Live);
-    }
+    for (int i = 0; i < kLiveTempFileSlots; ++i)
+        mine[i] = TakeIfNamed(slots[i], posixPath);
     const bool deleted = removeFile(posixPath);
     for (int i = 0; i < kLiveTempFileSlots; ++i) {
         if (mine[i])
@@ -204,7 +216,8 @@ void DeleteLiveTempFiles()
                 file.state.store(SlotState::Free);
                 break;
             }
-            // Creating or Deleting: another thread settles the slot within a few system calls.
+            // Creating, Comparing or Deleting: another thread settles the slot within a few system
+            // calls.
         }
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
