@@ -50,10 +50,12 @@ public:
     }
 
     // F4, Alt+Down and Alt+Up open the list; Down and Up choose the next and the previous item.
+    // Alt+F4 is the window's, not the list's.
     bool Key() {
         const bool alt = (Fl::event_state() & FL_ALT) != 0;
         switch (Fl::event_key()) {
         case FL_F + 4:
+            if (alt) return false;
             OpenList();
             return true;
         case FL_Down:

@@ -152,8 +152,9 @@ int DropDownList::handle(int event) {
         return 1;
     case FL_KEYBOARD: {
         const int key = Fl::event_key();
+        const bool alt = (Fl::event_state() & FL_ALT) != 0;
         // The keys that open the list close it too, choosing the item marked since, if another.
-        if (key == FL_F + 4 || ((Fl::event_state() & FL_ALT) != 0 && (key == FL_Up || key == FL_Down))) {
+        if (key == FL_F + 4 ? !alt : alt && (key == FL_Up || key == FL_Down)) {
             Close(marked_ != opened_ ? marked_ : -1);
             return 1;
         }
