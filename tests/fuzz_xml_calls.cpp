@@ -79,16 +79,8 @@ const char* Call(XmlDocument& doc, FuzzProgram& program)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::size_t textLength = 0;
-    while (textLength < size && data[textLength])
-        ++textLength;
-    const std::string text(reinterpret_cast<const char*>(data), textLength);
-    FuzzProgram program(data + textLength, size - textLength);
-    program.Next();  // the NUL
-
     XmlDocument doc;
-    doc.documentFlags = program.Next() & DocumentFlags::IgnoreCase;
-    doc.SetDocumentText(text.c_str());
+    FuzzProgram program = FuzzDocument(doc, data, size);
     SavedNames saved;  // kept for the moves; broken records may drop names differently
     while (!program.Done()) {
         const char* call = "a move";

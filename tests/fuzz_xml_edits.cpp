@@ -76,6 +76,19 @@ std::string SavedNames::Fault(const XmlDocument& doc)
     return stored == names ? std::string() : "saved positions differ from those expected";
 }
 
+FuzzProgram FuzzDocument(XmlDocument& doc, const std::uint8_t* data, std::size_t size)
+{
+    std::size_t textLength = 0;
+    while (textLength < size && data[textLength])
+        ++textLength;
+    const std::string text(reinterpret_cast<const char*>(data), textLength);
+    FuzzProgram program(data + textLength, size - textLength);
+    program.Next();  // the NUL
+    doc.documentFlags = program.Next() & DocumentFlags::IgnoreCase;
+    doc.SetDocumentText(text.c_str());
+    return program;
+}
+
 void FuzzMove(XmlDocument& doc, FuzzProgram& program, SavedNames& saved)
 {
     switch (program.Next() % 9) {
@@ -158,16 +171,8 @@ bool Sound(const XmlDocument& doc)
 
 void FuzzXmlEdits(const std::uint8_t* data, std::size_t size)
 {
-    std::size_t textLength = 0;
-    while (textLength < size && data[textLength])
-        ++textLength;
-    const std::string text(reinterpret_cast<const char*>(data), textLength);
-    FuzzProgram program(data + textLength, size - textLength);
-    program.Next();  // the NUL
-
     XmlDocument doc;
-    doc.documentFlags = program.Next() & DocumentFlags::IgnoreCase;
-    doc.SetDocumentText(text.c_str());
+    FuzzProgram program = FuzzDocument(doc, data, size);
     // The records equal a fresh parse only while the text is sound: an unterminated node or a
     // stray end tag takes in what is inserted beside it. The run ends at the first error.
     if (!Sound(doc))

@@ -42,6 +42,9 @@ struct FuzzEditDone {
     bool writesError;  // an element without end tag, or markup with an error, went in
 };
 
+// Sets the bytes before the first NUL as the document's text, with the case flag that the byte
+// behind the NUL chooses, and answers the bytes after that as the program.
+FuzzProgram FuzzDocument(XmlDocument& doc, const std::uint8_t* data, std::size_t size);
 // Moves the position so that the edits meet elements, nodes and the document top alike.
 void FuzzMove(XmlDocument& doc, FuzzProgram& program, SavedNames& saved);
 // One insertion, removal, attribute write or round of reads at the position.

@@ -103,6 +103,15 @@ INSTANTIATE_TEST_SUITE_P(Calls, BrokenRecords, ::testing::Values(
                     << d.RemoveCurrentNode() << d.FindElement(nullptr) << d.SetText("v", 0);
               },
               "1 1 1 1 32768 1 1 1", "<y>v</y>", "1 \"y\" \"v\""},
+    // Again a tag that none of the index's elements holds: its removal leaves the document's own
+    // record alone, so no later removal releases a record twice, and each one returns.
+    CallsCase{"removals_after_completed_start_tag", "<a",
+              [](XmlDocument& d, Answers& a) {
+                  a << d.AddMarkup("<x/><y/>", kNoLineBreaks | XmlEditFlags::NoEndTag) << d.RemoveCurrentNode()
+                    << d.currentNodeType << d.RemoveCurrentNode() << d.FindChildElement(nullptr)
+                    << d.FindElement("a") << d.RemoveCurrentNode();
+              },
+              "0 1 32768 1 0 0 1", "", ""},
     // Beside the cut node and on the element behind it, edits keep to the bytes the records hold.
     CallsCase{"edits_beside_cut_node", "<r/><!-- c",
               [](XmlDocument& d, Answers& a) {

@@ -291,19 +291,19 @@ std::string OffsetFault(const XmlDocument& document)
     const ElementRecord& root = doc.elements.At(0);
     if (!live(0) || root.start != 0 || root.length != size)
         return At(0, "released or not over the " + std::to_string(size) + " bytes of the text");
-    for (int i = 1; i < next; ++i) {
+    for (int i = 0; i < next; ++i) {
         const ElementRecord& r = doc.elements.At(i);
         if (r.flags == ElementFlags::Released)
             continue;
         const long long end = static_cast<long long>(r.start) + r.length;
         // At least its "<": names are read from the byte behind it.
-        if (r.start < 0 || r.length < 1 || end > size || r.StartTagLength() < 0 || r.EndTagLength() < 0 ||
-            r.StartTagLength() + r.EndTagLength() > r.length)
+        if (i && (r.start < 0 || r.length < 1 || end > size || r.StartTagLength() < 0 || r.EndTagLength() < 0 ||
+                  r.StartTagLength() + r.EndTagLength() > r.length))
             return At(i, "start " + std::to_string(r.start) + ", length " + std::to_string(r.length) +
                              " or its tags outside the text of " + std::to_string(size));
-        if (!handedOut(r.parent) || !handedOut(r.firstChild) || !handedOut(r.nextSibling) ||
-            !handedOut(r.previousSibling))
-            return At(i, "a link to a record never handed out");
+        // A released record keeps its stale offsets, and releasing it again would close the chain.
+        if (!live(r.parent) || !live(r.firstChild) || !live(r.nextSibling) || !live(r.previousSibling))
+            return At(i, "a link to a record released or never handed out");
     }
     if (!live(doc.parentPosition) || !live(doc.currentPosition) || !live(doc.childPosition))
         return "a position names a record out of range or released";

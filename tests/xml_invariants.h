@@ -13,8 +13,8 @@
 std::string StructureFault(const XmlDocument& document);
 
 // The first record or position that leaves the text, or the empty text: record 0 is live and
-// spans the text, every live record and its tags lie inside the text and its links name records
-// handed out, the positions name live records and the current node lies inside the text. Unlike
+// spans the text, every live record and its tags lie inside the text and its links name live
+// records, the positions name live records and the current node lies inside the text. Unlike
 // StructureFault, records that no longer describe the text pass as long as they stay inside it.
 std::string OffsetFault(const XmlDocument& document);
 
