@@ -137,7 +137,7 @@ void Fault()
     *nowhere = 1;
 }
 
-volatile bool stopRecursion = false;
+volatile bool stopRecursion = false;  // never set: the recursion must not look endless to the compiler
 
 // Calls itself until the stack is used up.
 __attribute__((noinline)) int UseUpTheStack(volatile char* caller)
@@ -269,16 +269,11 @@ TEST_F(TempFile, HandlersTheProcessHadKeepTheirMeaning)
     EXPECT_EQ(LeftIn(dir_), (std::set<std::string>{"cf", "qz"}));
 }
 
+constexpr bool kSanitizerBuild =
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SANITIZER_BUILD
-#endif
-#endif
-
-#ifdef SANITIZER_BUILD
-constexpr bool kSanitizerBuild = true;
+    __has_feature(address_sanitizer);
 #else
-constexpr bool kSanitizerBuild = false;
+    false;
 #endif
 
 // The sanitizer's handlers own the faults; the ending leaves them, so its report still comes.

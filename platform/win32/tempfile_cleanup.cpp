@@ -234,7 +234,7 @@ void DeleteTempFilesOnEveryEnding()
 {
     ProcessTable();  // resolved here, never first in a handler
     endingProcess = getpid();
-    static const AlternateSignalStack callingThreadStack;  // until exit, after the sweep there
+    static const AlternateSignalStack callingThreadStack;  // released at exit, after the sweep below
     std::atexit(DeleteAtExit);
     ForEachEndingSignal(InstallEndingHandler);
 }
