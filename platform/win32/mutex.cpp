@@ -77,11 +77,11 @@ struct Place {
     bool made;
 };
 
-// Every place comes from the user outside any user namespace, none from the environment, so that
-// every copy the user starts meets the same locks, also one started under `unshare -r`, and the
-// users that such namespaces all show as root do not meet: the runtime folder the system keeps for
-// the user (never made here: it comes with a login and goes with the last), a folder under the
-// home, and one in the system's temporary folder. Always in this order.
+// The places of the user's lock files, always in this order: the runtime folder the system keeps
+// for the user (never made here: it comes with a login and goes with the last logout), a folder
+// under the home and one in the system's temporary folder. They come from the user outside any
+// user namespace, never from the environment: every copy the user starts meets the same locks, one
+// under `unshare -r` too, and the users whom such namespaces all show as root do not meet.
 std::vector<Place> Places() {
     const uid_t user = win32::OuterUserId();
     const std::string id = std::to_string(user);
