@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 // The exchange speaks through the library's older form interface on purpose.
 #define CURL_DISABLE_DEPRECATION
@@ -88,12 +89,17 @@ private:
 struct Reply {
     ResponseBuffer body;
     std::uint32_t nHeaderLength = 0;
+    // libcurl ends a transfer without error when the connection closes inside the header lines, and
+    // the status line alone then passes for a reply. Each reply's header section, an interim one's
+    // too, starts with its status line and ends with a blank line; the last one counts.
+    bool bHeaderComplete = false;
 
     std::uint32_t Room() const { return kMaxReplyLength - nHeaderLength - body.nLength; }
     void Empty()
     {
         body.nLength = 0;
         nHeaderLength = 0;
+        bHeaderComplete = false;
     }
 };
 
@@ -112,13 +118,29 @@ std::size_t WriteResponse(char* pData, std::size_t nSize, std::size_t nCount, vo
     return AppendResponse(pData, nSize, nCount, &reply.body);
 }
 
-std::size_t CountHeader(char*, std::size_t nSize, std::size_t nCount, void* pReply)
+// libcurl hands over one whole line at a time, its line end included; trailers after the body
+// come here too and leave the header section as it was.
+std::size_t CountHeader(char* pLine, std::size_t nSize, std::size_t nCount, void* pReply)
 {
     Reply& reply = *static_cast<Reply*>(pReply);
     if (!Fits(nSize, nCount, reply.Room()))
         return 0;
-    reply.nHeaderLength += static_cast<std::uint32_t>(nSize * nCount);
-    return nSize * nCount;
+    const std::size_t n = nSize * nCount;
+    reply.nHeaderLength += static_cast<std::uint32_t>(n);
+    const std::string_view line(pLine, n);
+    if (line == "\r\n" || line == "\n")
+        reply.bHeaderComplete = true;
+    else if (line.rfind("HTTP/", 0) == 0)
+        reply.bHeaderComplete = false;
+    return n;
+}
+
+// A transfer that ended without error but inside the header lines failed all the same.
+void CheckReply(CURLcode code, const Reply& reply)
+{
+    Check(code);
+    if (!reply.bHeaderComplete)
+        throw CURLE_PARTIAL_FILE;
 }
 
 long ResponseCode(CURL* hCurl)
@@ -247,7 +269,7 @@ int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
         }
         Check(curl_easy_setopt(h, CURLOPT_URL, szLoginUrl));
         Check(curl_easy_setopt(h, CURLOPT_POSTFIELDS, szLoginBody));
-        Check(curl_easy_perform(h));
+        CheckReply(curl_easy_perform(h), reply);
         const long nLoginStatus = ResponseCode(h);
         if (nLoginStatus != 200 || std::strstr(BodyText(reply.body), modem.szLoginFailMessage)) {
             ReportMessage("DETECT_FAILED", pszIniPath);
@@ -262,7 +284,7 @@ int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
         form.Add("UploadFile", CURLFORM_FILE, strImageFile.c_str());
         form.Add("upgrade", CURLFORM_COPYCONTENTS, "Update Gateway");
         Check(curl_easy_setopt(h, CURLOPT_HTTPPOST, form.Get()));
-        Check(curl_easy_perform(h));
+        CheckReply(curl_easy_perform(h), reply);
         form.Free();
         if (ResponseCode(h) != 200) {
             ReportMessage("UPDATE_FAILED", pszIniPath);
@@ -286,7 +308,7 @@ int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
         // The gateway may go down before it answers; then the status decides.
         const CURLcode restartCode = curl_easy_perform(h);
         if (restartCode != CURLE_OPERATION_TIMEDOUT)
-            Check(restartCode);
+            CheckReply(restartCode, reply);
         if (ResponseCode(h) != 200) {
             ReportText("no found restart\n");
             nResult = -3;

@@ -1,14 +1,18 @@
 #include "background.h"
 #include "jpeg.h"
+#include "jpeg_of_size.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,6 +71,42 @@ TEST(Jpeg, PicturesCutShortStayWithinTheirBytes) {
             EXPECT_EQ(picture.Width(), 495) << size;
         }
     }
+}
+
+// The sanitizer's shadow memory takes more address space than any limit that would still bite.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SPACE_UNLIMITED 1
+#endif
+#endif
+
+// A picture whose pixels find no memory is left empty; the failure ends no program. In a child
+// whose address space is held far below the 12 GB of the declared size.
+TEST(Jpeg, PictureWhosePixelsFindNoMemoryLeavesItEmpty) {
+#ifdef ADDRESS_SPACE_UNLIMITED
+    GTEST_SKIP() << "no address-space limit beside the address sanitizer";
+#endif
+    const std::string jpeg = WithDeclaredSize(
+        std::string(reinterpret_cast<const char*>(BuiltInBackground), BuiltInBackgroundSize), 65000, 65000);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{1024L * 1024 * 1024, 1024L * 1024 * 1024};
+        int code = 3;
+        try {
+            if (setrlimit(RLIMIT_AS, &limit) == 0) {
+                Picture picture;
+                picture.Decode(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+                code = picture.Image() == nullptr && picture.Width() == 0 ? 0 : 1;
+            }
+        } catch (...) {
+            code = 2;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 TEST(Jpeg, BytesThatAreNoPictureLeaveItEmpty) {

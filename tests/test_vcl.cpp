@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,62 @@ TEST_F(FrameworkTest, PictureFileMustBeARegularFileOfAtMost16MiB) {
     image->Picture().LoadFromFile(base + "limit.jpg");
     EXPECT_EQ(image->Picture().Width(), 30);
     EXPECT_EQ(image->Picture().Jpeg().size(), kLimit);
+}
+
+// The size a picture declares is checked before anything decodes it: more than 8192 pixels a side
+// make the file one that cannot be read, as a missing one; a frame header cut short is a bad picture.
+TEST_F(FrameworkTest, PictureSizeIsBoundedBeforeItIsDecoded) {
+    enum Outcome { Loads, FileError, BadPicture };
+    const struct {
+        const char* name;
+        std::string bytes;
+        Outcome outcome;
+    } cases[] = {
+        {"8192x8192.jpg", JpegOfSize(8192, 8192), Loads},
+        {"8193x1.jpg", JpegOfSize(8193, 1), FileError},
+        {"1x8193.jpg", JpegOfSize(1, 8193), FileError},
+        {"65000x65000.jpg", JpegOfSize(65000, 65000), FileError},
+        {"cut.jpg", JpegOfSize(30, 20).substr(0, 16), BadPicture},
+    };
+    ScratchDir folder;
+    folder.Write("A.JPG", JpegOfSize(120, 60));
+    const std::string base = folder.path().string() + "\\";
+    TPicture picture;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write(c.name, c.bytes);
+        picture.LoadFromFile(base + "A.JPG");
+        try {
+            picture.LoadFromFile(base + c.name);
+            EXPECT_EQ(c.outcome, Loads);
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(c.outcome, FileError);
+            EXPECT_THAT(e.Message(), testing::HasSubstr("\"" + base + c.name + "\""));
+        } catch (const EInvalidGraphic&) {
+            EXPECT_EQ(c.outcome, BadPicture);
+        }
+        EXPECT_EQ(picture.Width(), c.outcome == Loads ? 8192 : 120);
+    }
+    // From memory, a picture beyond the bound is a bad picture.
+    const std::string wide = JpegOfSize(8193, 1);
+    EXPECT_THROW(picture.LoadFromJpeg(reinterpret_cast<const unsigned char*>(wide.data()), wide.size()),
+                 EInvalidGraphic);
+    EXPECT_EQ(picture.Width(), 120);
+}
+
+// A picture whose loading finds no memory is a file that cannot be read, not an external exception.
+TEST_F(FrameworkTest, PictureThatFindsNoMemoryRaisesTheFileError) {
+    ScratchDir folder;
+    folder.Write("A.JPG", JpegOfSize(120, 60));
+    TPicture picture;
+    picture.OnChange = [] { throw std::bad_alloc(); };
+    const std::string name = folder.path().string() + "\\A.JPG";
+    try {
+        picture.LoadFromFile(name);
+        ADD_FAILURE();
+    } catch (const EFOpenError& e) {
+        EXPECT_THAT(e.Message(), testing::HasSubstr("\"" + name + "\""));
+    }
 }
 
 TEST_F(FrameworkTest, IniFileReadsAtMost2047Bytes) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -190,8 +191,8 @@ TEST_F(WizardTest, OtherLanguageChangesNoCaption) {
     EXPECT_EQ(Captions(), before);
 }
 
-// A picture that is no regular file counts as missing: the window comes at once, and the process does
-// not fill its memory.
+// A picture that is no regular file, or declares a size no picture comes near, counts as missing:
+// the window comes at once, and the process does not fill its memory.
 struct PictureCase {
     const char* name;
     void (*replace)(const std::filesystem::path& picture);
@@ -229,7 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PictureCase{"Missing", [](const std::filesystem::path&) {}},
                     PictureCase{"Fifo", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
                     PictureCase{"LinkToDevZero",
-                                [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }}),
+                                [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+                    PictureCase{"Declares65000By65000",
+                                [](const std::filesystem::path& p) {
+                                    std::ofstream(p, std::ios::binary) << JpegOfSize(65000, 65000);
+                                }}),
     [](const testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WizardTest, MissingTurkishPictureKeepsTheWizardEnglish) {

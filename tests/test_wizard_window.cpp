@@ -3,6 +3,7 @@
 // on 127.0.0.1 port 80 and the kernel answers the echo requests; the X display is the namespace's
 // own.
 #include "echo_requests_ignored.h"
+#include "jpeg_of_size.h"
 #include "private_places.h"
 #include "scratch_dir.h"
 #include "simulated_gateway.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -54,6 +56,14 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool Started() const { return pid_ > 0; }
+
+    // The program's peak resident size so far, kB; 0 once it has ended.
+    long PeakResidentKb() const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; pid_ > 0 && std::getline(status, line);)
+            if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        return 0;
+    }
 
     // Whether the program has ended by itself; its wait status then in status.
     bool Ended(int& status) {
@@ -327,6 +337,57 @@ TEST_F(WindowTest, SaveDrawsThePaneAndItsLinesWhileTheGatewayHoldsTheLogin) {
     const std::vector<std::string> requests = gateway->Stop();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].rfind("login: accepted", 0), 0u) << requests[0];
+}
+
+// A face that declares 65000 x 65000 pixels is refused before it is decoded: the file error, then
+// the window with its built-in background. Decoding it would take 12 GB; the wait ends as soon as
+// setup's memory runs away.
+TEST_F(WindowTest, FaceDeclaringAHugeSizeShowsTheFileErrorThenTheWindow) {
+    constexpr long kPeakLimitKb = 256 * 1024;
+    const fs::path face = cd_ / "English" / "pics" / "E_FACE.JPG";
+    const std::string huge = WithDeclaredSize(FileBytes(face), 65000, 65000);
+    ASSERT_NE(huge, FileBytes(face));
+    std::ofstream(face, std::ios::binary | std::ios::trunc) << huge;
+    const auto size = [](const std::string& window) {
+        std::istringstream geometry(Output({"xdotool", "getwindowgeometry", "--shell", window}));
+        std::string width, height;
+        for (std::string line; std::getline(geometry, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) width = line.substr(6);
+            if (line.rfind("HEIGHT=", 0) == 0) height = line.substr(7);
+        }
+        return width + "x" + height;
+    };
+
+    setup_ = std::make_unique<Child>(std::vector<std::string>{"env", "TMPDIR=" + temp_.string(), "./setup"}, cd_);
+    std::string box;
+    Eventually([&] {
+        return setup_->PeakResidentKb() > kPeakLimitKb ||
+               (!(box = VisibleWindow("^setup$")).empty() && size(box) != "493x249");
+    });
+    ASSERT_LT(setup_->PeakResidentKb(), kPeakLimitKb);
+    ASSERT_FALSE(box.empty()) << "no box";
+    ASSERT_NE(size(box), "493x249") << "the window came before the box";
+    std::istringstream extent(size(box));
+    int width = 0, height = 0;
+    char by = 'x';
+    extent >> width >> by >> height;
+    // The pointer's window has the keyboard.
+    Output({"xdotool", "mousemove", "--window", box, std::to_string(width / 2), std::to_string(height / 2)});
+    Output({"xdotool", "key", "Return"});
+
+    std::string window;
+    ASSERT_TRUE(Eventually([&] { return !(window = VisibleWindow("^setup$")).empty() && size(window) == "493x249"; }))
+        << "no window after the box";
+    // The green accent bar of the built-in background, at its lower left.
+    fs::create_directories(ARTIFACTS);
+    const fs::path shot = fs::path(ARTIFACTS) / "huge-face.png";
+    Picture::Rgb accent{};
+    EXPECT_TRUE(Eventually([&] {
+        const Picture pixel = Shoot(window, shot, 138, 180, 1, 1);
+        accent = pixel.width == 1 ? pixel.At(0, 0) : Picture::Rgb{};
+        return accent.r < 100 && accent.g > 130;
+    })) << "rgb " << accent.r << " " << accent.g << " " << accent.b << " in " << shot;
+    EXPECT_LT(setup_->PeakResidentKb(), kPeakLimitKb);
 }
 
 // The window takes no input while the save runs: a click on "X" waits, meets the modal box of the

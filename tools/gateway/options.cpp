@@ -20,7 +20,9 @@ const char kGatewayUsage[] =
     "  --upload-silent          take the upload and never answer\n"
     "  --restart-status CODE    answer the restart request with this status\n"
     "  --restart-silent         take the restart request and never answer\n"
-    "  --close REQUEST          close without answering the request: login, upload or restart\n";
+    "  --close REQUEST          close without answering the request: login, upload or restart\n"
+    "  --cut-header REQUEST     take the request, answer it with an interim reply, a status line and\n"
+    "                           part of a header line, then close: login, upload or restart\n";
 
 namespace {
 
@@ -93,13 +95,13 @@ bool ParseValueOption(const std::string& option, const char* value, GatewayOptio
             error = option + " takes a status from 100 to 999";
             return false;
         }
-    } else if (option == "--close") {
+    } else if (option == "--close" || option == "--cut-header") {
         GatewayRequest request;
         if (!ParseRequest(value, request)) {
-            error = "--close takes login, upload or restart";
+            error = option + " takes login, upload or restart";
             return false;
         }
-        options.closeOn[static_cast<int>(request)] = true;
+        (option == "--close" ? options.closeOn : options.cutHeaderOn)[static_cast<int>(request)] = true;
     } else {
         error = "unknown option " + option;
         return false;

@@ -5,7 +5,7 @@
 
 enum class GatewayRequest { Login, Upload, Restart };
 
-// The names that --close takes and the log shows, by GatewayRequest.
+// The names that --close and --cut-header take and the log shows, by GatewayRequest.
 extern const char* const kGatewayRequestNames[3];
 
 struct GatewayOptions {
@@ -22,6 +22,7 @@ struct GatewayOptions {
     bool uploadSilent = false;   // take the upload and never answer it
     bool restartSilent = false;  // take the restart request and never answer it
     bool closeOn[3] = {false, false, false};  // by GatewayRequest: close without answering
+    bool cutHeaderOn[3] = {false, false, false};  // by GatewayRequest: take it, close inside the answer's header
 };
 
 // False, with a message, when the command line is not usable.

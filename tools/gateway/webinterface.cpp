@@ -90,7 +90,7 @@ void WebInterface::Login(const httplib::Request& request, httplib::Response& res
         std::lock_guard<std::mutex> lock(m_mutex);
         m_loggedIn.insert(request.remote_addr);
     }
-    Answer(response, 200, kHomePage, "login: accepted");
+    Accept(GatewayRequest::Login, request, response, kHomePage, "login: accepted");
 }
 
 void WebInterface::Firmware(const httplib::Request& request, httplib::Response& response)
@@ -132,7 +132,7 @@ void WebInterface::Upload(const httplib::Request& request, httplib::Response& re
         Answer(response, 500, kErrorPage, "upload: cannot store " + path);
         return;
     }
-    Answer(response, 200, kUpgradePage,
+    Accept(GatewayRequest::Upload, request, response, kUpgradePage,
            "upload: image " + Quoted(image.filename) + " (" + image.content_type + ") of " +
                std::to_string(image.content.size()) + " bytes, upgrade " +
                Quoted(request.get_file_value("upgrade").content) + ", " + std::to_string(document.size()) +
@@ -150,7 +150,7 @@ void WebInterface::Restart(const httplib::Request& request, httplib::Response& r
     const std::string reboot = "restart: reboot " + Quoted(request.get_file_value("reboot").content);
     if (m_options.restartSilent)
         NeverAnswer(reboot + " accepted, never answered");
-    Answer(response, 200, kRestartPage, reboot + " accepted");
+    Accept(GatewayRequest::Restart, request, response, kRestartPage, reboot + " accepted");
 }
 
 bool WebInterface::Misbehave(GatewayRequest kind, const httplib::Request& request, httplib::Response& response)
@@ -179,6 +179,25 @@ bool WebInterface::IsLoggedIn(const httplib::Request& request)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_loggedIn.count(request.remote_addr) != 0;
+}
+
+// With --cut-header the answer ends inside the final reply's header lines; the interim reply
+// before it has a complete header section of its own.
+void WebInterface::Accept(GatewayRequest kind, const httplib::Request& request, httplib::Response& response,
+                          const char* page, const std::string& line)
+{
+    if (!m_options.cutHeaderOn[static_cast<int>(kind)]) {
+        Answer(response, 200, page, line);
+        return;
+    }
+    const int connection = ConnectionOf(request);
+    if (connection < 0) {
+        Answer(response, 500, kErrorPage, line + ", connection not found, no header cut");
+        return;
+    }
+    Log(line + ", answer cut inside its header lines");
+    SendAll(connection, "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Le");
+    shutdown(connection, SHUT_RDWR);
 }
 
 void WebInterface::Answer(httplib::Response& response, int status, const char* page, const std::string& line)

@@ -26,6 +26,9 @@ private:
     [[noreturn]] void NeverAnswer(const std::string& line);
     void AnswerEndless(httplib::Response& response, const std::string& line);
     void AnswerEndlessTrailers(const httplib::Request& request, httplib::Response& response);
+    // Answers a request that the gateway took with the page, as the switches let it.
+    void Accept(GatewayRequest kind, const httplib::Request& request, httplib::Response& response, const char* page,
+                const std::string& line);
     void Answer(httplib::Response& response, int status, const char* page, const std::string& line);
     void Log(const std::string& line);
 

@@ -16,8 +16,8 @@ public:
     int Height() const { return height_; }
     Fl_RGB_Image* Image() { return image_.get(); }
 
-    // Decodes the bytes; a picture that cannot be decoded leaves it empty. The decoder reads
-    // only within the bytes given, also when the picture is cut short.
+    // Decodes the bytes; a picture that cannot be decoded, or whose pixels find no memory, leaves
+    // it empty. The decoder reads only within the bytes given, also when the picture is cut short.
     void Decode(const unsigned char* jpeg, std::size_t size);
 
 private:

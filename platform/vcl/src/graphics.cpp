@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace {
@@ -20,6 +21,9 @@ struct FileCloser {
 
 struct JpegSize {
     int width, height;
+
+    // A picture within it needs at most 192 MiB of pixels once decoded, and none on a CD comes near it.
+    bool Fits() const { return width <= TPicture::MaxSide && height <= TPicture::MaxSide; }
 };
 
 // The size from the first frame header; nothing for data that is no JPEG.
@@ -51,6 +55,28 @@ std::optional<JpegSize> ReadJpegSize(const unsigned char* data, std::size_t size
         at += 2 + length;
     }
     return std::nullopt;
+}
+
+JpegSize CheckedJpegSize(const unsigned char* data, std::size_t size) {
+    std::optional<JpegSize> jpegSize = ReadJpegSize(data, size);
+    if (!jpegSize) throw EInvalidGraphic("JPEG error: not a JPEG picture");
+    return *jpegSize;
+}
+
+// The whole file; EFOpenError when it cannot be read.
+std::vector<unsigned char> ReadPictureFile(const std::string& FileName) {
+    // Only a regular file opens: a FIFO would block the start for ever.
+    std::unique_ptr<std::FILE, FileCloser> file(win32::fopen(FileName.c_str(), "rb"));
+    if (!file) throw EFOpenError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[16384];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
+        if (bytes.size() + n > kMaxPictureFileSize)
+            throw EFOpenError("Cannot read file \"" + FileName + "\". " + std::strerror(EFBIG));
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    if (std::ferror(file.get())) throw EFOpenError("Cannot read file \"" + FileName + "\"");
+    return bytes;
 }
 
 std::string LowerExtension(const std::string& fileName) {
@@ -85,25 +111,29 @@ void TPicture::LoadFromFile(const std::string& FileName) {
     std::string extension = LowerExtension(FileName);
     if (extension != ".jpg" && extension != ".jpeg")
         throw EInvalidGraphic("Unknown picture file extension (" + extension + ")");
-    // Only a regular file opens: a FIFO would block the start for ever.
-    std::unique_ptr<std::FILE, FileCloser> file(win32::fopen(FileName.c_str(), "rb"));
-    if (!file) throw EFOpenError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
-    std::vector<unsigned char> bytes;
-    unsigned char buffer[16384];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
-        if (bytes.size() + n > kMaxPictureFileSize)
-            throw EFOpenError("Cannot read file \"" + FileName + "\". " + std::strerror(EFBIG));
-        bytes.insert(bytes.end(), buffer, buffer + n);
+    // A picture that finds no memory is one that cannot be read, not a failure of the program.
+    try {
+        std::vector<unsigned char> bytes = ReadPictureFile(FileName);
+        JpegSize jpegSize = CheckedJpegSize(bytes.data(), bytes.size());
+        if (!jpegSize.Fits())
+            throw EFOpenError("Cannot read file \"" + FileName + "\". Picture larger than " + std::to_string(MaxSide) +
+                              " pixels a side");
+        Take(std::move(bytes), jpegSize.width, jpegSize.height);
+    } catch (const std::bad_alloc&) {
+        throw EFOpenError("Cannot read file \"" + FileName + "\". " + std::strerror(ENOMEM));
     }
-    if (std::ferror(file.get())) throw EFOpenError("Cannot read file \"" + FileName + "\"");
-    LoadFromJpeg(bytes.data(), bytes.size());
 }
 
 void TPicture::LoadFromJpeg(const unsigned char* data, std::size_t size) {
-    std::optional<JpegSize> jpegSize = ReadJpegSize(data, size);
-    if (!jpegSize) throw EInvalidGraphic("JPEG error: not a JPEG picture");
-    jpeg_.assign(data, data + size);
-    width_ = jpegSize->width;
-    height_ = jpegSize->height;
+    JpegSize jpegSize = CheckedJpegSize(data, size);
+    if (!jpegSize.Fits())
+        throw EInvalidGraphic("JPEG error: picture larger than " + std::to_string(MaxSide) + " pixels a side");
+    Take(std::vector<unsigned char>(data, data + size), jpegSize.width, jpegSize.height);
+}
+
+void TPicture::Take(std::vector<unsigned char> jpeg, int width, int height) {
+    jpeg_ = std::move(jpeg);
+    width_ = width;
+    height_ = height;
     if (OnChange) OnChange();
 }

@@ -42,10 +42,16 @@ struct TFont {
 // A JPEG picture: its bytes for the backend to draw, and its size.
 class TPicture {
 public:
+    // The largest width and height taken; the size a picture declares is checked before anything
+    // decodes it.
+    static constexpr int MaxSide = 8192;
+
     // The format comes from the extension (".jpg", ".jpeg"); another extension or a bad picture
-    // raises EInvalidGraphic; a file that cannot be opened or read, is no regular file or is larger
-    // than 16 MiB raises EFOpenError. Either way the picture keeps what it had.
+    // raises EInvalidGraphic; a file that cannot be opened or read, is no regular file, is larger
+    // than 16 MiB, declares more than MaxSide pixels a side or finds no memory raises EFOpenError.
+    // Either way the picture keeps what it had, unless the failure came as OnChange took the new one.
     void LoadFromFile(const std::string& FileName);
+    // A bad picture, or one that declares more than MaxSide pixels a side, raises EInvalidGraphic.
     void LoadFromJpeg(const unsigned char* data, std::size_t size);
 
     bool Empty() const { return jpeg_.empty(); }
@@ -56,6 +62,8 @@ public:
     std::function<void()> OnChange;
 
 private:
+    void Take(std::vector<unsigned char> jpeg, int width, int height);
+
     std::vector<unsigned char> jpeg_;
     int width_ = 0;
     int height_ = 0;
