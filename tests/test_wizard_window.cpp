@@ -480,6 +480,38 @@ TEST_F(WindowTest, ItemChosenByKeysOrWheelIsTheOneSaved) {
     }
 }
 
+// Enter changes nothing in a field: its text, its caret and the focus stay, so the letters after
+// Return and after the keypad's Enter go on where they were.
+TEST_F(WindowTest, EnterChangesNothingInAField) {
+    const struct {
+        const char* what;
+        Spot field;
+        std::vector<std::string> keys;
+        std::vector<std::string> saved;
+    } cases[] = {
+        {"user name",
+         kUsername,
+         {"ctrl+a", "a", "b", "Return", "c", "d", "KP_Enter", "e", "f"},
+         {"<username>abcdef</username>", "<password>secret</password>"}},
+        {"password",
+         kPassword,
+         {"ctrl+a", "p", "w", "KP_Enter", "Return", "d"},
+         {"<username>demo.user</username>", "<password>pwd</password>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(store_ / "config.xml");
+        auto gateway = StartGateway({});
+        std::string window = StartSetup("secret");
+        ASSERT_FALSE(window.empty()) << "no setup window";
+        ClickAt(window, c.field);
+        Keys(c.keys);
+        ClickAt(window, kSave);
+        EXPECT_TRUE(Saved(c.saved)) << FileBytes(store_ / "config.xml");
+        setup_.reset();
+    }
+}
+
 // On a display without window manager: after a click on a box's OK, typing goes on in the field
 // that had the focus, wherever the pointer is.
 TEST_F(WindowTest, TypingAfterABoxClosedByTheMouseLandsInTheFieldThatHadTheFocus) {
