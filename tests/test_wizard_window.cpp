@@ -245,6 +245,26 @@ protected:
         });
     }
 
+    // Starts the gateway, and setup with the user name and the password typed; clicks the field,
+    // runs xdotool with the arguments and saves. Whether the saved document holds every text.
+    bool SavedAfter(Spot field, const std::vector<std::string>& arguments, const std::vector<std::string>& texts) {
+        fs::remove(store_ / "config.xml");
+        auto gateway = StartGateway({});
+        std::string window = StartSetup("secret");
+        if (window.empty()) {
+            ADD_FAILURE() << "no setup window";
+            return false;
+        }
+        ClickAt(window, field);
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        Output(command);
+        ClickAt(window, kSave);
+        const bool saved = Saved(texts);
+        setup_.reset();
+        return saved;
+    }
+
     ScratchDir dir_;
     fs::path cd_ = dir_.path() / "cd";
     fs::path store_ = dir_.path() / "store";
@@ -466,17 +486,8 @@ TEST_F(WindowTest, ItemChosenByKeysOrWheelIsTheOneSaved) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(store_ / "config.xml");
-        auto gateway = StartGateway({});
-        std::string window = StartSetup("secret");
-        ASSERT_FALSE(window.empty()) << "no setup window";
-        ClickAt(window, kItems);
-        std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), c.command.begin(), c.command.end());
-        Output(command);
-        ClickAt(window, kSave);
-        EXPECT_TRUE(Saved({c.saved, "<username>demo.user</username>"})) << FileBytes(store_ / "config.xml");
-        setup_.reset();
+        EXPECT_TRUE(SavedAfter(kItems, c.command, {c.saved, "<username>demo.user</username>"}))
+            << FileBytes(store_ / "config.xml");
     }
 }
 
@@ -486,29 +497,21 @@ TEST_F(WindowTest, EnterChangesNothingInAField) {
     const struct {
         const char* what;
         Spot field;
-        std::vector<std::string> keys;
+        std::vector<std::string> command;
         std::vector<std::string> saved;
     } cases[] = {
         {"user name",
          kUsername,
-         {"ctrl+a", "a", "b", "Return", "c", "d", "KP_Enter", "e", "f"},
+         {"key", "ctrl+a", "a", "b", "Return", "c", "d", "KP_Enter", "e", "f"},
          {"<username>abcdef</username>", "<password>secret</password>"}},
         {"password",
          kPassword,
-         {"ctrl+a", "p", "w", "KP_Enter", "Return", "d"},
+         {"key", "ctrl+a", "p", "w", "KP_Enter", "Return", "d"},
          {"<username>demo.user</username>", "<password>pwd</password>"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(store_ / "config.xml");
-        auto gateway = StartGateway({});
-        std::string window = StartSetup("secret");
-        ASSERT_FALSE(window.empty()) << "no setup window";
-        ClickAt(window, c.field);
-        Keys(c.keys);
-        ClickAt(window, kSave);
-        EXPECT_TRUE(Saved(c.saved)) << FileBytes(store_ / "config.xml");
-        setup_.reset();
+        EXPECT_TRUE(SavedAfter(c.field, c.command, c.saved)) << FileBytes(store_ / "config.xml");
     }
 }
 
