@@ -253,6 +253,26 @@ protected:
         });
     }
 
+    // Starts the gateway, and setup with the user name and the password typed; clicks the field,
+    // runs xdotool with the arguments and saves. Whether the saved document holds every text.
+    bool SavedAfter(Spot field, const std::vector<std::string>& arguments, const std::vector<std::string>& texts) {
+        fs::remove(store_ / "config.xml");
+        auto gateway = StartGateway({});
+        std::string window = StartSetup("secret");
+        if (window.empty()) {
+            ADD_FAILURE() << "no setup window";
+            return false;
+        }
+        ClickAt(window, field);
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        Output(command);
+        ClickAt(window, kSave);
+        const bool saved = Saved(texts);
+        setup_.reset();
+        return saved;
+    }
+
     // Setup's single-instance lock lives in places of the test's own, away from any other copy on
     // the machine; entered before the scratch folder is made in its /tmp.
     const bool privatePlaces_ = EnterPrivatePlaces();
@@ -528,17 +548,32 @@ TEST_F(WindowTest, ItemChosenByKeysOrWheelIsTheOneSaved) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(store_ / "config.xml");
-        auto gateway = StartGateway({});
-        std::string window = StartSetup("secret");
-        ASSERT_FALSE(window.empty()) << "no setup window";
-        ClickAt(window, kItems);
-        std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), c.command.begin(), c.command.end());
-        Output(command);
-        ClickAt(window, kSave);
-        EXPECT_TRUE(Saved({c.saved, "<username>demo.user</username>"})) << FileBytes(store_ / "config.xml");
-        setup_.reset();
+        EXPECT_TRUE(SavedAfter(kItems, c.command, {c.saved, "<username>demo.user</username>"}))
+            << FileBytes(store_ / "config.xml");
+    }
+}
+
+// Enter changes nothing in a field: its text, its caret and the focus stay, so the letters after
+// Return and after the keypad's Enter go on where they were.
+TEST_F(WindowTest, EnterChangesNothingInAField) {
+    const struct {
+        const char* what;
+        Spot field;
+        std::vector<std::string> command;
+        std::vector<std::string> saved;
+    } cases[] = {
+        {"user name",
+         kUsername,
+         {"key", "ctrl+a", "a", "b", "Return", "c", "d", "KP_Enter", "e", "f"},
+         {"<username>abcdef</username>", "<password>secret</password>"}},
+        {"password",
+         kPassword,
+         {"key", "ctrl+a", "p", "w", "KP_Enter", "Return", "d"},
+         {"<username>demo.user</username>", "<password>pwd</password>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(SavedAfter(c.field, c.command, c.saved)) << FileBytes(store_ / "config.xml");
     }
 }
 

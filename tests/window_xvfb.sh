@@ -2,9 +2,9 @@
 # The real window on a private X display, driven with xdotool: its place, size and border, its
 # taskbar entry, the English face and the CD's items, a panel button's pressed and released look,
 # the save's warning box, the wireless pane, a drag, boxes centred over the moved window, the
-# password field's mask, a scrolled field's left edge, the close button, the message box of a CD
-# without its index file, and the drop-down lists opened by mouse and by key, with their scroll
-# bar. Screenshots go to the artifacts.
+# password field's mask and the selections it leaves alone, a scrolled field's left edge, the
+# close button, the message box of a CD without its index file, and the drop-down lists opened
+# by mouse and by key, with their scroll bar. Screenshots go to the artifacts.
 # window_xvfb.sh <folder with setup and Plugin.dll> <sample CD> <artifacts folder>
 # Run through tests/in-private-runtime, which keeps the wizard's single-instance lock apart.
 set -euo pipefail
@@ -218,14 +218,25 @@ xdotool mousemove $((X + 169 + 95 + 40)) $((Y + 32 + 137 + 10)) click 1
 box_of_setup '^Invalid Username:$'
 check_centred "warning box"
 
-# --- The password field: one "*" for each character ----------------------------------------
-# Its text looks exactly as six asterisks typed into the plain user-name field; each field's
-# text area lies inside its 2-pixel edge, Ed_Username at 10,77 and Ed_Password at 192,77 in
-# Panel1. The focus then goes to the item list, so that no caret shows in either field.
+# --- The password field: one "*" for each character, and nothing given away ---------------
+# Copies and cuts leave the clipboard as it was and delete nothing, and a selection by the mouse
+# is not offered as the primary selection.
 xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
 xdotool type '******'
 xdotool mousemove $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
 xdotool type 'Secret'
+printf 'copied before' | xclip -selection clipboard >/dev/null 2>&1
+printf 'selected before' | xclip -selection primary >/dev/null 2>&1
+xdotool mousemove $((X + 169 + 192 + 10)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 \
+  mousemove $((X + 169 + 192 + 110)) $((Y + 32 + 31 + 77 + 11)) mouseup 1
+xdotool click --repeat 2 1
+xdotool key ctrl+a ctrl+c ctrl+Insert ctrl+x shift+Delete
+sleep 0.3
+check "clipboard after copies and cuts in the password field" "copied before" "$(xclip -o -selection clipboard)"
+check "primary selection after selecting in the password field" "selected before" "$(xclip -o -selection primary)"
+# Its text looks exactly as six asterisks typed into the plain user-name field; each field's
+# text area lies inside its 2-pixel edge, Ed_Username at 10,77 and Ed_Password at 192,77 in
+# Panel1. The focus then goes to the item list, so that no caret shows in either field.
 xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 25 + 11)) click 1
 crop() { convert "$artifacts/password.png" -crop "118x19+$1+$((32 + 31 + 77 + 2))" +repage "$work/$2.png"; }
 # Until both texts are drawn: the masked field's pixels other than its info colour, and those
@@ -243,7 +254,6 @@ done
 check "pixels unlike six asterisks in a plain field" 0 "$differing"
 [ "$inked" -gt 50 ] || fail "the password field shows no text ($inked pixels of text)"
 echo "ok: the password field shows its mask ($inked pixels of text)"
-check "password field copies its mask" '******' "$(field_text $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)))"
 
 # A user name longer than its field scrolls; what is left of its first whole character stays
 # empty (the column inside the field's edge in the info colour), no character cut in half.
@@ -261,6 +271,28 @@ for _ in $(seq 30); do
 done
 [ "$right" -gt 0 ] || fail "the scrolled user name shows no text at its end"
 check "pixels of a cut character at the scrolled field's left edge" 0 "$cut"
+# So it does once the caret has moved back: after End and thirty times Left in a name of wide
+# letters and blanks, with the focus on the item list and so no caret drawn, the first letter
+# inside the field's edge is as wide in ink as the next one.
+xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
+xdotool key ctrl+a
+xdotool type "$(printf 'W %.0s' $(seq 30))"
+xdotool key End $(printf 'Left %.0s' $(seq 30))
+xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 25 + 11)) click 1
+# The widths of the runs of columns with ink in the field's text area, from its left edge.
+ink_runs() {
+  convert "$artifacts/scrolled-back.png" -crop "163x19+$((169 + 10 + 2))+$((32 + 31 + 77 + 2))" +repage \
+    -fill white +opaque '#FFFFE1' -fill black -opaque '#FFFFE1' -scale '163x1!' -depth 8 txt:- |
+    awk 'NR > 1 { if ($0 ~ /#000000/) { if (n) print n; n = 0 } else n++ } END { if (n) print n }'
+}
+for _ in $(seq 30); do
+  import -window "$win" "$artifacts/scrolled-back.png"
+  read -r first second _ <<<"$(ink_runs | tr '\n' ' ')"
+  [ -n "$second" ] && [ "$first" = "$second" ] && break
+  sleep 0.1
+done
+[ -n "$second" ] || fail "the scrolled user name shows fewer than two letters"
+check "ink width of the first letter after End and Left (that of the next)" "$second" "$first"
 
 # The "X" ends the program.
 xdotool mousemove $((X + 467 + 8)) $((Y + 7 + 8)) click 1

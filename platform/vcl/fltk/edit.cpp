@@ -30,8 +30,9 @@ int CharCount(const std::string& text) {
 
 // A field with a password character keeps the typed text to itself and gives the toolkit one
 // mask character for each typed one: caret, selection, mouse and scrolling then work on what is
-// drawn, and no typed character is ever drawn or copied. The toolkit only removes characters
-// from the mask; what comes in (typing, paste) goes through Insert, which knows the text.
+// drawn, and no typed character is ever drawn. Nothing is copied from it either, not even the
+// mask. The toolkit only removes characters from the mask; what comes in (typing, paste) goes
+// through Insert, which knows the text.
 class EditWidget : public Fl_Input {
 public:
     explicit EditWidget(TEdit& edit) : Fl_Input(0, 0, 0, 0), edit_(edit) {
@@ -73,7 +74,7 @@ private:
     void CoverCutCharacter() {
         if (xscroll() <= 0) return;
         const int left = x() + Fl::box_dx(box());
-        const double origin = left - xscroll();  // where the toolkit starts the text
+        const double origin = left + 1 - xscroll();  // where the toolkit starts the text: a pixel in
         fl_font(textfont(), textsize());
         const char* text = value();
         const char* end = text + size();
@@ -111,6 +112,8 @@ private:
         case FL_KEYBOARD: {
             // Undo and redo would bring back characters that the mask cannot name.
             if ((Fl::event_state() & FL_COMMAND) && (Fl::event_key() == 'z' || Fl::event_key() == 'Z')) return 1;
+            // A copy or a cut would overwrite what the user had copied; the cut deletes nothing.
+            if (CopiesOrCuts()) return 1;
             int del = 0;
             if (!readonly() && Fl::compose(del)) {
                 Insert(Fl::event_text(), Fl::event_length(), position(), del ? position() - del : mark());
@@ -126,6 +129,11 @@ private:
             if (length > 0) Insert(Fl::event_text(), length, position(), mark());
             return 1;
         }
+        case FL_RELEASE:
+            // The toolkit offers a selection made by the mouse to other programs on the release;
+            // the middle button's release pastes.
+            if (Fl::event_button() != FL_MIDDLE_MOUSE) return 1;
+            break;
         case FL_PUSH: {
             // The mask is no text to drag away.
             const int drag = Fl::dnd_text_ops();
@@ -138,6 +146,14 @@ private:
             break;
         }
         return Fl_Input::handle(event);
+    }
+
+    // Ctrl+C, Ctrl+Insert, Ctrl+X and Shift+Delete, with or without a selection.
+    static bool CopiesOrCuts() {
+        const int key = Fl::event_key();
+        const int state = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
+        if ((state & ~FL_SHIFT) == FL_CTRL) return key == 'c' || key == 'x' || key == FL_Insert;
+        return state == FL_SHIFT && key == FL_Delete;
     }
 
     // Replaces the mask between two offsets by the mask of the text, and the typed text likewise.

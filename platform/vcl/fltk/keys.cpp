@@ -22,6 +22,10 @@ bool MoveFocusByTab(TWinControl& current) {
     return true;
 }
 
+// The form has no default button: Enter changes nothing in any of its controls. The toolkit
+// would take it for a shortcut that moves the focus on.
+bool IsEnter() { return Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter; }
+
 }  // namespace
 
 bool TakeKey(int event) {
@@ -29,7 +33,7 @@ bool TakeKey(int event) {
     if (event != FL_KEYBOARD || Fl::grab() != nullptr) return false;
     TWinControl* current = FocusedControl();
     if (current == nullptr) return false;
-    if (MoveFocusByTab(*current)) return true;
+    if (MoveFocusByTab(*current) || IsEnter()) return true;
     ControlPeer* peer = PeerOf(*current);
     return peer != nullptr && peer->Key();
 }
