@@ -65,7 +65,7 @@ TEST_F(TempFile, CreatesNewOwnerOnlyFiles)
     } cases[] = {{"cfgpak", "cfg"}, {"qz", "qz"}, {"", ""}};
     for (const Case& c : cases) {
         std::set<std::string> names;
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < win32::kLiveTempFileSlots; ++i) {
             char name[MAX_PATH];
             const UINT unique = GetTempFileNameA(windowsDir_.c_str(), c.prefix, 0, name);
             ASSERT_NE(unique, 0u);
@@ -79,7 +79,7 @@ TEST_F(TempFile, CreatesNewOwnerOnlyFiles)
             EXPECT_EQ(status.st_mode & 0777, 0600u);
             EXPECT_EQ(status.st_size, 0);
         }
-        EXPECT_EQ(names.size(), 20u) << c.prefix;
+        EXPECT_EQ(names.size(), std::size_t(win32::kLiveTempFileSlots)) << c.prefix;
         for (const std::string& name : names)
             EXPECT_TRUE(DeleteFileA(name.c_str())) << name;
     }
@@ -237,7 +237,7 @@ TEST_F(TempFile, FilesDeletedSideBySideAreForgotten)
             names.insert(list.begin(), list.end());
         for (const std::string& name : names)
             std::ofstream(name) << "not ours";
-        win32::DeleteLiveTempFiles();
+        win32::SweepLiveTempFiles();
         for (const std::string& name : names) {
             if (!fs::exists(name))
                 _exit(1);
