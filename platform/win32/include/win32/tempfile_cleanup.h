@@ -19,7 +19,10 @@ struct FileIdentity {
     dev_t device;
     ino_t inode;
 
-    bool Is(const struct stat& status) const { return status.st_dev == device && status.st_ino == inode; }
+    bool Is(const struct stat& status) const
+    {
+        return S_ISREG(status.st_mode) && status.st_dev == device && status.st_ino == inode;
+    }
 };
 
 // Makes the new, empty, owner-only file named by the last part of posixPath in the open folder
