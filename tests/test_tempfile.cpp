@@ -432,35 +432,36 @@ TEST_F(TempFile, ARecordGoesWithItsFile)
 
 // Two threads on one name at once, many times over: both deleting it, or one making it while the
 // other deletes it. After every round the name is recorded exactly when it holds the file made, and
-// the ending then leaves a file of another under it.
+// the ending then leaves a file of another under it. Each round has a name of its own, so that no
+// later round mends what an earlier one left.
 TEST_F(TempFile, ThreadsOnOneNameLeaveTheTableTrue)
 {
     const pid_t child = fork();
     if (child == 0) {
         EndingChild();
         const int folder = open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const std::string path = (dir_ / "qz1.tmp").string();
-        const std::string name = win32::ToWindowsPath(path);
-        const std::function<void()> make = [&] { win32::CreateLiveTempFile(folder, path.c_str()); };
-        const std::function<void()> remove = [&] { DeleteFileA(name.c_str()); };
-        struct Race {
-            const std::function<void()>& first;
-            const std::function<void()>& second;
-            bool madeBefore;
-        } races[] = {{remove, remove, true}, {make, remove, false}};
-        for (const Race& race : races) {
+        std::vector<std::string> paths;
+        for (bool madeBefore : {true, false}) {
             for (int round = 0; round < 2000; ++round) {
-                if (race.madeBefore && !win32::CreateLiveTempFile(folder, path.c_str()))
+                char file[16];
+                std::snprintf(file, sizeof file, "qz%zX.tmp", paths.size());
+                const std::string path = (dir_ / file).string();
+                const std::string name = win32::ToWindowsPath(path);
+                paths.push_back(path);
+                if (madeBefore && !win32::CreateLiveTempFile(folder, path.c_str()))
                     _exit(2);
                 std::atomic<int> ready{0};
-                auto together = [&ready](const std::function<void()>& step) {
+                auto together = [&](bool makes) {
                     ++ready;
                     while (ready.load() < 2) {
                     }
-                    step();
+                    if (makes)
+                        win32::CreateLiveTempFile(folder, path.c_str());
+                    else
+                        DeleteFileA(name.c_str());
                 };
-                std::thread other(together, std::cref(race.second));
-                together(race.first);
+                std::thread other(together, false);
+                together(!madeBefore);
                 other.join();
                 struct stat status;
                 win32::FileIdentity made{};
@@ -471,9 +472,14 @@ TEST_F(TempFile, ThreadsOnOneNameLeaveTheTableTrue)
                     _exit(2);
             }
         }
-        std::ofstream(path) << "not ours";
+        for (const std::string& path : paths)
+            std::ofstream(path) << "not ours";
         win32::SweepLiveTempFiles();
-        _exit(FileBytes(path) == "not ours" ? 0 : 1);
+        for (const std::string& path : paths) {
+            if (FileBytes(path) != "not ours")
+                _exit(1);
+        }
+        _exit(0);
     }
     const int status = WaitFor(child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
