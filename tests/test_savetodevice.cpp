@@ -54,6 +54,7 @@ protected:
     {
         fs::create_directories(m_cd / "English" / "item");
         fs::create_directories(m_temp);
+        fs::permissions(m_temp, fs::perms::owner_all);  // whatever the umask: others may not write in it
         fs::create_directories(m_store);
         fs::copy_file(SAVE_DRIVER, m_cd / "setup");
         fs::copy_file(PLUGIN_LIBRARY, m_dir.path() / "Plugin.dll");

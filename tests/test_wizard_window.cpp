@@ -157,6 +157,7 @@ protected:
         fs::copy_file(PLUGIN_LIBRARY, cd_ / "Plugin.dll");
         fs::create_directories(store_);
         fs::create_directories(temp_);
+        fs::permissions(temp_, fs::perms::owner_all);  // whatever the umask: others may not write in it
         dir_.Write("password", "admin");
         // Setup's single-instance lock lives in a runtime folder of the test's own, away from any
         // other copy on the machine.
