@@ -248,10 +248,10 @@ bool DeleteLiveTempFile(const char* posixPath, bool (*removeFile)(const char* po
 {
     const TableHeld held;
     LiveTempFile* recorded = held.FindLive(posixPath);
-    if (recorded != nullptr && !Claim(*recorded, SlotState::Live, SlotState::Deleting))
-        recorded = nullptr;  // the sweep has it
     if (recorded == nullptr)
         return removeFile(posixPath, nullptr);
+    if (!Claim(*recorded, SlotState::Live, SlotState::Deleting))
+        return false;  // the sweep has it: the process is ending
     const bool deleted = removeFile(posixPath, &recorded->made);
     recorded->state.store(!deleted && StillThere(*recorded) ? SlotState::Live : SlotState::Free);
     return deleted;
