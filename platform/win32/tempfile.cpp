@@ -13,6 +13,7 @@
 #include <string>
 
 #include "win32/error.h"
+#include "win32/outer_user.h"
 #include "win32/path.h"
 #include "win32/tempfile_cleanup.h"
 
@@ -51,18 +52,10 @@ bool IsRoot(uid_t owner)
 {
     if (owner == 0)
         return true;
-    unsigned long overflow = 0;
-    if (!(std::ifstream("/proc/sys/kernel/overflowuid") >> overflow) || owner != overflow)
-        return false;
-    std::ifstream map("/proc/self/uid_map");
-    if (!map)
-        return false;
-    unsigned long inside = 0, outside = 0, count = 0;
-    while (map >> inside >> outside >> count) {
-        if (overflow >= inside && overflow - inside < count)
-            return false;  // a user of this namespace
-    }
-    return true;
+    uid_t overflow = 0;
+    uid_t outer = 0;
+    return std::ifstream("/proc/sys/kernel/overflowuid") >> overflow && owner == overflow &&
+           !win32::OuterId(overflow, outer);
 }
 
 // Whether no one else can rename or replace a file in the folder: it is the user's or root's, and
