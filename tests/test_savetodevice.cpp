@@ -54,6 +54,7 @@ protected:
     {
         fs::create_directories(m_cd / "English" / "item");
         fs::create_directories(m_temp);
+        fs::permissions(m_temp, fs::perms::owner_all);  // whatever the umask: others may not write in it
         fs::create_directories(m_store);
         fs::copy_file(SAVE_DRIVER, m_cd / "setup");
         fs::copy_file(PLUGIN_LIBRARY, m_dir.path() / "Plugin.dll");
@@ -91,7 +92,7 @@ protected:
         options.insert(options.end(), gatewaySwitches.begin(), gatewaySwitches.end());
         SimulatedGateway gateway(options);
 
-        const std::string command = "cd / && " + m_shellPrefix + "TMPDIR='" + m_temp.string() + "' '" +
+        const std::string command = "cd / && " + m_shellPrefix + "TMPDIR='" + m_tmpdir.string() + "' '" +
                                     (m_cd / "setup").string() + "' '" + (m_dir.path() / "Plugin.dll").string() +
                                     "' 0 0 '" + username + "' '" + password + "' " + wirelessSlot + " '" + ssid +
                                     "' '" + channel + "'";
@@ -127,6 +128,7 @@ protected:
     ScratchDir m_dir;
     const fs::path m_cd = m_dir.path() / "cd";
     const fs::path m_temp = m_dir.path() / "temp";
+    fs::path m_tmpdir = m_temp;  // the save's TMPDIR: m_temp, or a link to it
     const fs::path m_store = m_dir.path() / "store";
 };
 
@@ -251,6 +253,43 @@ TEST_F(SaveToDevice, NoTemporaryNameLeft)
     EXPECT_EQ(run.leftovers.size(), 0xFFFFu);
     for (const std::string& name : run.leftovers)
         EXPECT_EQ(name.rfind("qz", 0), 0u) << name;
+}
+
+// The temporary files are made only where no one else can rename or replace them: a folder that
+// others may write in without the sticky bit, directly or through a link, ends the save before
+// anything is written; a sticky one serves.
+TEST_F(SaveToDevice, TemporaryFolderThatOthersCanReplaceFilesIn)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool throughLink;
+        bool saved;
+    } cases[] = {
+        {"shared without the sticky bit", 0777, false, false},
+        {"the same through a link", 0777, true, false},
+        {"shared and sticky", 01777, false, true},
+    };
+    const fs::path link = m_dir.path() / "temp-link";
+    fs::create_directory_symlink(m_temp, link);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(chmod(m_temp.c_str(), c.mode), 0);
+        m_tmpdir = c.throughLink ? link : m_temp;
+        const SaveRun run = Save({}, "u", "p", "1", "s", "1");
+
+        EXPECT_TRUE(run.leftovers.empty());
+        if (c.saved) {
+            EXPECT_EQ(run.result, 0);
+            EXPECT_FALSE(run.stored.empty());
+            continue;
+        }
+        EXPECT_EQ(run.result, 1);
+        EXPECT_EQ(run.texts,
+                  Concat(kPathTexts, {"Ping\\r\\n", "Ping ok\\r\\n", "ERROR:Can't create temporary file\\r\\n"}));
+        EXPECT_TRUE(run.requests.empty());
+        EXPECT_TRUE(run.stored.empty());
+    }
 }
 
 // How the web exchange's outcome becomes the result.

@@ -1,6 +1,8 @@
 #include "win32/tempfile.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +26,8 @@
 #include <vector>
 
 #include "scratch_dir.h"
+#include "win32/crt.h"
+#include "win32/error.h"
 #include "win32/file.h"
 #include "win32/path.h"
 #include "win32/signal_stack.h"
@@ -68,7 +74,7 @@ TEST_F(TempFile, CreatesNewOwnerOnlyFiles)
     } cases[] = {{"cfgpak", "cfg"}, {"qz", "qz"}, {"", ""}};
     for (const Case& c : cases) {
         std::set<std::string> names;
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < win32::kLiveTempFileSlots; ++i) {
             char name[MAX_PATH];
             const UINT unique = GetTempFileNameA(windowsDir_.c_str(), c.prefix, 0, name);
             ASSERT_NE(unique, 0u);
@@ -82,7 +88,7 @@ TEST_F(TempFile, CreatesNewOwnerOnlyFiles)
             EXPECT_EQ(status.st_mode & 0777, 0600u);
             EXPECT_EQ(status.st_size, 0);
         }
-        EXPECT_EQ(names.size(), 20u) << c.prefix;
+        EXPECT_EQ(names.size(), std::size_t(win32::kLiveTempFileSlots)) << c.prefix;
         for (const std::string& name : names)
             EXPECT_TRUE(DeleteFileA(name.c_str())) << name;
     }
@@ -104,6 +110,28 @@ TEST_F(TempFile, Failures)
     EXPECT_EQ(GetTempFileNameA((longest + "p").c_str(), "qz", 1, name), 0u);
     EXPECT_NE(GetTempFileNameA(longest.c_str(), "qzz", 0xFFFF, name), 0u);  // the longest name fits
     EXPECT_EQ(std::strlen(name), longest.size() + 1 + 3 + 4 + 4);
+}
+
+// With every record taken no file is made, as no ending could delete it; a deletion that finds its
+// file gone frees its record again.
+TEST_F(TempFile, NoFileWithoutARecord)
+{
+    std::vector<std::string> made;
+    char name[MAX_PATH];
+    for (int i = 0; i < win32::kLiveTempFileSlots; ++i) {
+        ASSERT_NE(GetTempFileNameA(windowsDir_.c_str(), "cfg", 0, name), 0u);
+        made.push_back(name);
+    }
+    EXPECT_EQ(GetTempFileNameA(windowsDir_.c_str(), "cfg", 0, name), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), win32::kLiveTempFileSlots);
+
+    fs::remove(win32::ToPosixPath(made.back().c_str()));
+    EXPECT_FALSE(DeleteFileA(made.back().c_str()));
+    made.pop_back();
+    ASSERT_NE(GetTempFileNameA(windowsDir_.c_str(), "cfg", 0, name), 0u);
+    made.push_back(name);
+    for (const std::string& file : made)
+        EXPECT_TRUE(DeleteFileA(file.c_str())) << file;
 }
 
 // The names left in the folder, by their first two letters.
@@ -129,6 +157,77 @@ int WaitFor(pid_t child)
     int status = 0;
     waitpid(child, &status, 0);
     return status;
+}
+
+// In a forked child, optionally in a user namespace of its own (where the user is root, mapped to
+// itself, and every other owner shows as the overflow id): whether GetTempFileNameA makes a file in
+// `folder`. 0: made; 1: refused with ERROR_ACCESS_DENIED; 2: failed otherwise.
+int MakesFileIn(const std::string& folder, bool inUserNamespace)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (inUserNamespace) {
+            if (unshare(CLONE_NEWUSER) != 0)
+                _exit(3);
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        char name[MAX_PATH];
+        SetLastError(ERROR_SUCCESS);
+        if (GetTempFileNameA(win32::ToWindowsPath(folder).c_str(), "qz", 0, name) != 0)
+            _exit(0);
+        _exit(GetLastError() == ERROR_ACCESS_DENIED ? 1 : 2);
+    }
+    const int status = WaitFor(child);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Files are made only where no one else can rename or replace them: in a folder (links resolved)
+// that is the user's or root's and, when group or others may write in it, sticky.
+TEST_F(TempFile, MakesFilesOnlyWhereNoOneElseCanReplaceThem)
+{
+    constexpr uid_t kSelf = static_cast<uid_t>(-1);
+    struct Case {
+        const char* name;
+        mode_t mode;
+        uid_t owner;
+        bool throughLink;
+        bool inUserNamespace;
+        bool made;
+    } cases[] = {
+        {"the user's, private", 0700, kSelf, false, false, true},
+        {"the user's, shared and sticky", 01777, kSelf, false, false, true},
+        {"the same through a link", 01777, kSelf, true, false, true},
+        {"the user's, shared without the sticky bit", 0777, kSelf, false, false, false},
+        {"the same through a link", 0777, kSelf, true, false, false},
+        {"the user's, writable by the group", 0770, kSelf, false, false, false},
+        {"another user's", 0755, 12345, false, false, false},
+        {"another user's, shared and sticky", 01777, 12345, false, false, false},
+        // Outside a user namespace the overflow id is a user like any other.
+        {"nobody's, shared and sticky", 01777, 65534, false, false, false},
+        // Seen from a user namespace an outside owner shows as the overflow id, as the host's root
+        // does, and counts as root.
+        {"an outside owner's, shared and sticky", 01777, 12345, false, true, true},
+        {"an outside owner's, shared without the sticky bit", 0777, 12345, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir scratch;
+        const fs::path folder = scratch.path() / "temp";
+        const fs::path link = scratch.path() / "link";
+        fs::create_directory(folder);
+        fs::create_directory_symlink(folder, link);
+        if (c.owner != kSelf && chown(folder.c_str(), c.owner, c.owner) != 0) {
+            std::printf("[ SKIPPED  ] %s: another owner needs root\n", c.name);
+            continue;
+        }
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        EXPECT_EQ(MakesFileIn((c.throughLink ? link : folder).string(), c.inUserNamespace), c.made ? 0 : 1);
+        EXPECT_EQ(fs::is_empty(folder), !c.made);
+    }
 }
 
 void Fault()
@@ -353,7 +452,7 @@ TEST_F(TempFile, FilesDeletedSideBySideAreForgotten)
             names.insert(list.begin(), list.end());
         for (const std::string& name : names)
             std::ofstream(name) << "not ours";
-        win32::DeleteLiveTempFiles();
+        win32::SweepLiveTempFiles();
         for (const std::string& name : names) {
             if (!fs::exists(name))
                 _exit(1);
@@ -399,6 +498,161 @@ TEST_F(TempFile, ATerminationSignalAtEitherThreadLeavesNoFile)
         const int status = WaitFor(child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << " in round " << round;
         ASSERT_TRUE(fs::is_empty(folder.path())) << "round " << round;
+    }
+}
+
+// A file of ours that someone else removed, or moved another file over, is no longer ours: neither
+// DeleteFileA nor the ending touches what then holds its name, and a deletion drops the record.
+TEST_F(TempFile, ARecordGoesWithItsFile)
+{
+    struct Case {
+        const char* name;
+        bool replaced;  // another file moved over ours, else ours removed and another made later
+        bool deleted;   // DeleteFileA called before the ending
+    } cases[] = {
+        {"removed, then deleted", false, true},
+        {"replaced, then deleted", true, true},
+        {"replaced", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir folder;
+        const std::string windowsDir = win32::ToWindowsPath(folder.path().string());
+        const fs::path theirs = folder.path() / "theirs";
+        const pid_t child = fork();
+        if (child == 0) {
+            EndingChild();
+            char name[MAX_PATH];
+            if (GetTempFileNameA(windowsDir.c_str(), "qz", 0, name) == 0)
+                _exit(2);
+            const std::string path = win32::ToPosixPath(name);
+            if (c.replaced) {
+                std::ofstream(theirs) << "not ours";
+                fs::rename(theirs, path);
+            } else {
+                fs::remove(path);
+            }
+            win32::FileIdentity made;
+            if (c.deleted && (DeleteFileA(name) || win32::FindLiveTempFile(path.c_str(), made)))
+                _exit(3);
+            if (!c.replaced)
+                std::ofstream(path) << "not ours";
+            std::exit(0);
+        }
+        const int status = WaitFor(child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_EQ(LeftIn(folder.path()), (std::set<std::string>{"qz"}));
+        EXPECT_EQ(FileBytes(fs::directory_iterator(folder.path())->path()), "not ours");
+    }
+}
+
+// Two threads on one name at once, many times over: both deleting it, or one making it while the
+// other deletes it. After every round the name is recorded exactly when it holds the file made, and
+// the ending then leaves a file of another under it. Each round has a name of its own, so that no
+// later round mends what an earlier one left.
+TEST_F(TempFile, ThreadsOnOneNameLeaveTheTableTrue)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        EndingChild();
+        const int folder = open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        std::vector<std::string> paths;
+        for (bool madeBefore : {true, false}) {
+            for (int round = 0; round < 2000; ++round) {
+                char file[16];
+                std::snprintf(file, sizeof file, "qz%zX.tmp", paths.size());
+                const std::string path = (dir_ / file).string();
+                const std::string name = win32::ToWindowsPath(path);
+                paths.push_back(path);
+                if (madeBefore && !win32::CreateLiveTempFile(folder, path.c_str()))
+                    _exit(2);
+                std::atomic<int> ready{0};
+                auto together = [&](bool makes) {
+                    ++ready;
+                    while (ready.load() < 2) {
+                    }
+                    if (makes)
+                        win32::CreateLiveTempFile(folder, path.c_str());
+                    else
+                        DeleteFileA(name.c_str());
+                };
+                std::thread other(together, false);
+                together(!madeBefore);
+                other.join();
+                struct stat status;
+                win32::FileIdentity made{};
+                const bool there = lstat(path.c_str(), &status) == 0;
+                if (win32::FindLiveTempFile(path.c_str(), made) != there || (there && !made.Is(status)))
+                    _exit(1);
+                if (there && !DeleteFileA(name.c_str()))
+                    _exit(2);
+            }
+        }
+        for (const std::string& path : paths)
+            std::ofstream(path) << "not ours";
+        win32::SweepLiveTempFiles();
+        for (const std::string& path : paths) {
+            if (FileBytes(path) != "not ours")
+                _exit(1);
+        }
+        _exit(0);
+    }
+    const int status = WaitFor(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A recorded name that no longer holds the file made (a link in its place, or another file moved
+// over it) opens for nothing, deletes nothing, and what is there stays as it was.
+TEST_F(TempFile, ARecordedNameOpensOnlyAsTheFileMade)
+{
+    using Opens = bool (*)(const char*);
+    struct Opener {
+        const char* name;
+        Opens opens;
+    } openers[] = {
+        {"CreateFileA to write",
+         [](const char* name) {
+             HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+             return file != INVALID_HANDLE_VALUE && CloseHandle(file);
+         }},
+        {"CreateFileA to read",
+         [](const char* name) {
+             HANDLE file = CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+             return file != INVALID_HANDLE_VALUE && CloseHandle(file);
+         }},
+        {"fopen to write",
+         [](const char* name) {
+             std::FILE* file = win32::fopen(name, "wb");
+             return file != nullptr && std::fclose(file) == 0;
+         }},
+        {"fopen to read",
+         [](const char* name) {
+             std::FILE* file = win32::fopen(name, "rb");
+             return file != nullptr && std::fclose(file) == 0;
+         }},
+    };
+    const fs::path theirs = dir_ / "theirs";
+    for (bool link : {true, false}) {
+        for (const Opener& opener : openers) {
+            SCOPED_TRACE(std::string(opener.name) + (link ? ", a link in its place" : ", another file over it"));
+            char name[MAX_PATH];
+            ASSERT_NE(GetTempFileNameA(windowsDir_.c_str(), "qz", 0, name), 0u);
+            const std::string path = win32::ToPosixPath(name);
+            EXPECT_TRUE(opener.opens(name));  // still the file made
+
+            std::ofstream(theirs) << "theirs";
+            const fs::path placed = dir_ / "placed";
+            if (link)
+                fs::create_symlink(theirs, placed);
+            fs::rename(link ? placed : theirs, path);
+            const fs::path other = link ? theirs : fs::path(path);
+            EXPECT_FALSE(opener.opens(name));
+            EXPECT_FALSE(DeleteFileA(name));
+            EXPECT_EQ(FileBytes(other), "theirs");
+            EXPECT_EQ(fs::is_symlink(path), link);
+            fs::remove(path);
+            fs::remove(theirs);
+        }
     }
 }
 

@@ -168,6 +168,7 @@ protected:
         fs::copy_file(PLUGIN_LIBRARY, cd_ / "Plugin.dll");
         fs::create_directories(store_);
         fs::create_directories(temp_);
+        fs::permissions(temp_, fs::perms::owner_all);  // whatever the umask: others may not write in it
         dir_.Write("password", "admin");
         // The toolkit keeps its preferences file under the home folder.
         setenv("HOME", dir_.path().c_str(), 1);

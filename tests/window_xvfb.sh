@@ -46,7 +46,7 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || fail "no connection to $DISPLAY: $(cat "$work/xvfb.log")"
 # So is every temporary file of the wizard.
 export TMPDIR="$work/tmp"
-mkdir "$TMPDIR"
+mkdir -m 700 "$TMPDIR"
 # And the toolkit's preferences file, which it keeps under the home folder.
 export HOME="$work"
 

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "win32/open_by_name.h"
 #include "win32/path.h"
 #include "win32/regular_file.h"
 #include "win32/tempfile_cleanup.h"
@@ -29,13 +30,16 @@ int FileDescriptor(HANDLE hFile)
     return file ? file->fd : -1;
 }
 
-// A file that someone holds open without sharing may not be deleted either.
-bool RemoveUnlessHeld(const char* path)
+// A file that someone holds open without sharing may not be deleted either, nor anything but the
+// file made under a live temporary file's name.
+bool RemoveUnlessHeld(const char* path, const win32::FileIdentity* made)
 {
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return ::unlink(path) == 0;
-    const bool deleted = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path) == 0;
+        return made == nullptr && ::unlink(path) == 0;
+    struct stat status;
+    const bool deleted = (made == nullptr || (::fstat(fd, &status) == 0 && made->Is(status))) &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path) == 0;
     ::close(fd);
     return deleted;
 }
@@ -62,7 +66,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
 
     const std::string path = win32::ToPosixPath(lpFileName);
     const int fd = dwCreationDisposition == OPEN_EXISTING ? win32::OpenRegularFile(path.c_str(), flags)
-                                                          : ::open(path.c_str(), flags, 0666);
+                                                          : win32::OpenByName(path.c_str(), flags, 0666);
     if (fd < 0)
         return INVALID_HANDLE_VALUE;
     struct stat status;

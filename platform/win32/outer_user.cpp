@@ -7,14 +7,23 @@
 
 namespace win32 {
 
-uid_t OuterUserId() {
-    const std::uint64_t uid = getuid();
+bool OuterId(uid_t id, uid_t& outer) {
     // Each line maps a range of ids: first inside, first outside, length.
     std::ifstream map("/proc/self/uid_map");
     std::uint64_t inside, outside, length;
-    while (map >> inside >> outside >> length)
-        if (uid >= inside && uid - inside < length) return static_cast<uid_t>(outside + (uid - inside));
-    return static_cast<uid_t>(uid);
+    while (map >> inside >> outside >> length) {
+        if (id >= inside && id - inside < length) {
+            outer = static_cast<uid_t>(outside + (id - inside));
+            return true;
+        }
+    }
+    return false;
+}
+
+uid_t OuterUserId() {
+    uid_t outer = getuid();
+    OuterId(getuid(), outer);
+    return outer;
 }
 
 }  // namespace win32

@@ -5,12 +5,14 @@
 
 #include <cerrno>
 
+#include "win32/open_by_name.h"
+
 namespace win32 {
 
 int OpenRegularFile(const char* posixPath, int flags, struct stat* status)
 {
     // Without blocking until the type is known: opening a FIFO for reading waits for a writer.
-    const int fd = ::open(posixPath, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = OpenByName(posixPath, flags | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return -1;
     struct stat own;

@@ -1,5 +1,7 @@
 #include "win32/tempfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,8 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <string>
 
+#include "win32/error.h"
+#include "win32/outer_user.h"
 #include "win32/path.h"
 #include "win32/tempfile_cleanup.h"
 
@@ -41,6 +46,45 @@ bool FormName(LPCSTR lpPathName, LPCSTR lpPrefixString, unsigned number, LPSTR l
     return n > 0 && n < MAX_PATH;
 }
 
+// Whether the owner stands for root here: uid 0, or, in a user namespace that does not map it, the
+// overflow id that the kernel shows for every owner from outside, the host's root among them.
+bool IsRoot(uid_t owner)
+{
+    if (owner == 0)
+        return true;
+    uid_t overflow = 0;
+    uid_t outer = 0;
+    return std::ifstream("/proc/sys/kernel/overflowuid") >> overflow && owner == overflow &&
+           !win32::OuterId(overflow, outer);
+}
+
+// Whether no one else can rename or replace a file in the folder: it is the user's or root's, and
+// sticky if group or others may write in it.
+bool OnlyOursToReplace(int folder)
+{
+    struct stat status;
+    if (::fstat(folder, &status) != 0)
+        return false;
+    const bool owned = status.st_uid == ::geteuid() || IsRoot(status.st_uid);
+    const bool shared = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return owned && (!shared || (status.st_mode & S_ISVTX) != 0);
+}
+
+struct OpenFolder {
+    explicit OpenFolder(const std::string& path)
+        : fd(::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~OpenFolder()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    const int fd;
+};
+
 }  // namespace
 
 UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName)
@@ -49,6 +93,15 @@ UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LP
         return 0;
     if (uUnique != 0)
         return FormName(lpPathName, lpPrefixString, uUnique & 0xFFFF, lpTempFileName) ? uUnique : 0;
+
+    // The folder as it is now, links resolved: the file is made in the one that was checked.
+    const OpenFolder folder(win32::ToPosixPath(lpPathName));
+    if (folder.fd < 0)
+        return 0;
+    if (!OnlyOursToReplace(folder.fd)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
 
     // Start from the clock, as the Windows function does; O_EXCL, not the number, keeps it safe.
     timespec now{};
@@ -59,7 +112,7 @@ UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LP
             number = 1;
         if (!FormName(lpPathName, lpPrefixString, number, lpTempFileName))
             return 0;
-        if (win32::CreateLiveTempFile(win32::ToPosixPath(lpTempFileName).c_str()))
+        if (win32::CreateLiveTempFile(folder.fd, win32::ToPosixPath(lpTempFileName).c_str()))
             return number;
         if (errno != EEXIST)
             return 0;

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,28 +16,42 @@
 
 namespace win32 {
 
-// A slot goes Free -> Creating -> Live (or back to Free when the name is taken), Live ->
-// Comparing -> Live while a deleting thread reads a name not its own, and Live or Comparing ->
-// Deleting -> Free (or back to Live when the file stays). The thread that moves a slot into
-// Creating, Comparing or Deleting holds every signal until it has moved the slot on, and the name
-// is taken with O_EXCL inside that step, so:
-// - the ending's sweep unlinks only Live names: files this process made and has not deleted;
-// - a sweep that meets Creating, Comparing or Deleting runs in another thread and waits the few
-//   system calls until the slot is settled, so a file being made is still deleted and a name just
-//   deleted is never unlinked again (by then it may be someone else's);
-// - a deleting thread that meets Comparing waits as well, as the slot may hold its own name; the
-//   comparing thread waits for nothing meanwhile, so no two threads wait for each other;
+// A slot's state. Every thread that makes or deletes a file, and every look-up of a name, holds the
+// table's lock and every signal for the whole step, so no two of them work at once and no path is
+// written while another thread reads it. The sweep may run in a signal handler: it takes no lock and
+// meets the others through the states alone.
+//
+//   from      to        by whom                                               signals held
+//   Free      Creating  a creator, which then checks `ending`                 all (and the lock)
+//   Creating  Live      the creator, once O_EXCL has made the file            all (and the lock)
+//   Creating  Free      the creator, when the name is taken or it is ending   all (and the lock)
+//   Live      Free      a creator that made a file under the record's name,   all (and the lock)
+//                       whose file is therefore gone
+//   Live      Deleting  the deleter of the record's name; the sweep           all (deleter: the lock)
+//   Deleting  Live      the deleter, when the file made is still there        all (and the lock)
+//   Deleting  Free      the deleter otherwise; the sweep, once it has         all (deleter: the lock)
+//                       unlinked the name if it still held the file made
+//
+// So:
+// - a name has at most one Live record, and a record is Live only while its file was there when it
+//   was last settled; a file that someone else removed or replaced meanwhile is known by its device
+//   and inode, and the sweep unlinks a name only while it holds the file made;
+// - a sweep that meets Creating or Deleting runs in another thread than the one settling the slot
+//   (which holds every signal) and waits the few system calls until it is settled, so a file being
+//   made is still deleted and a name just deleted is never unlinked again;
 // - the sweep sets `ending` before it looks and a creator checks it after it has claimed its slot
 //   (both sequentially consistent), so a file is either seen by the sweep or never made.
-enum class SlotState : int { Free, Creating, Live, Comparing, Deleting };
+enum class SlotState : int { Free, Creating, Live, Deleting };
 
 struct LiveTempFile {
     std::atomic<SlotState> state;
+    FileIdentity made;
     char path[MAX_PATH];
 };
 
 struct LiveTempFiles {
     std::atomic<bool> ending;
+    std::atomic<bool> locked;
     LiveTempFile slot[kLiveTempFileSlots];
 };
 
@@ -91,24 +106,46 @@ private:
     sigset_t m_previous;
 };
 
+// The table's lock, taken with every signal held; its holders wait for nothing while they hold it,
+// so it is never held for more than a few system calls.
+class TableHeld {
+public:
+    TableHeld() : m_table(ProcessTable())
+    {
+        while (m_table.locked.exchange(true, std::memory_order_acquire))
+            sched_yield();
+    }
+    ~TableHeld() { m_table.locked.store(false, std::memory_order_release); }
+    TableHeld(const TableHeld&) = delete;
+    TableHeld& operator=(const TableHeld&) = delete;
+
+    LiveTempFiles& Table() const { return m_table; }
+
+    // The Live record of posixPath, if any.
+    LiveTempFile* FindLive(const char* posixPath) const
+    {
+        for (LiveTempFile& file : m_table.slot) {
+            if (file.state.load() == SlotState::Live && std::strcmp(file.path, posixPath) == 0)
+                return &file;
+        }
+        return nullptr;
+    }
+
+private:
+    AllSignalsHeld m_held;
+    LiveTempFiles& m_table;
+};
+
 bool Claim(LiveTempFile& file, SlotState from, SlotState to)
 {
     return file.state.compare_exchange_strong(from, to);
 }
 
-// Moves the slot to Deleting when it records posixPath.
-bool TakeIfNamed(LiveTempFile& file, const char* posixPath)
+// Whether the record's name still holds the file made; async-signal-safe.
+bool StillThere(const LiveTempFile& file)
 {
-    for (;;) {
-        const SlotState state = file.state.load();
-        if (state == SlotState::Live && Claim(file, SlotState::Live, SlotState::Comparing))
-            break;
-        if (state != SlotState::Live && state != SlotState::Comparing)
-            return false;
-    }
-    const bool named = std::strcmp(file.path, posixPath) == 0;
-    file.state.store(named ? SlotState::Deleting : SlotState::Live);
-    return named;
+    struct stat status;
+    return ::lstat(file.path, &status) == 0 && file.made.Is(status);
 }
 
 void ForEachEndingSignal(void (*use)(int))
@@ -131,7 +168,7 @@ bool IsFault(int signalNumber)
 void DeleteThenEnd(int signalNumber, siginfo_t* info, void*)
 {
     const int savedErrno = errno;
-    DeleteLiveTempFiles();
+    SweepLiveTempFiles();
     struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
     sigaction(signalNumber, &defaultAction, nullptr);
@@ -158,53 +195,85 @@ void InstallEndingHandler(int signalNumber)
 
 void DeleteAtExit()
 {
-    DeleteLiveTempFiles();
+    SweepLiveTempFiles();
 }
 
 }  // namespace
 
-bool CreateLiveTempFile(const char* posixPath)
+bool CreateLiveTempFile(int folder, const char* posixPath)
 {
-    AllSignalsHeld held;
-    LiveTempFiles& table = ProcessTable();
-    LiveTempFile* recorded = nullptr;
     const std::size_t length = std::strlen(posixPath);
+    if (length >= MAX_PATH) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    const TableHeld held;
+    LiveTempFiles& table = held.Table();
+    LiveTempFile* recorded = nullptr;
     for (LiveTempFile& file : table.slot) {
-        if (length < MAX_PATH && Claim(file, SlotState::Free, SlotState::Creating)) {
-            std::memcpy(file.path, posixPath, length + 1);
+        if (Claim(file, SlotState::Free, SlotState::Creating)) {
             recorded = &file;
             break;
         }
     }
-    if (recorded != nullptr && table.ending.load()) {
+    if (recorded == nullptr) {
+        errno = EMFILE;
+        return false;
+    }
+    if (table.ending.load()) {
         recorded->state.store(SlotState::Free);
         errno = EINTR;
         return false;
     }
-    const int fd = ::open(posixPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
+    // A record of this name whose file is gone, as this one could not be made otherwise.
+    LiveTempFile* former = held.FindLive(posixPath);
+    std::memcpy(recorded->path, posixPath, length + 1);
+    const char* slash = std::strrchr(posixPath, '/');
+    const char* name = slash ? slash + 1 : posixPath;
+    const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat status;
+    const bool made = fd >= 0 && ::fstat(fd, &status) == 0;
+    const int error = errno;
+    if (fd >= 0) {
         ::close(fd);
-    if (recorded != nullptr)
-        recorded->state.store(fd >= 0 ? SlotState::Live : SlotState::Free);
-    return fd >= 0;
+        if (!made)
+            ::unlinkat(folder, name, 0);
+    }
+    if (!made) {
+        recorded->state.store(SlotState::Free);
+        errno = error;
+        return false;
+    }
+    recorded->made = {status.st_dev, status.st_ino};
+    if (former != nullptr)
+        Claim(*former, SlotState::Live, SlotState::Free);  // unless the sweep has it
+    recorded->state.store(SlotState::Live);
+    return true;
 }
 
-bool DeleteLiveTempFile(const char* posixPath, bool (*removeFile)(const char*))
+bool DeleteLiveTempFile(const char* posixPath, bool (*removeFile)(const char* posixPath, const FileIdentity* made))
 {
-    AllSignalsHeld held;
-    bool mine[kLiveTempFileSlots] = {};
-    LiveTempFile* slots = ProcessTable().slot;
-    for (int i = 0; i < kLiveTempFileSlots; ++i)
-        mine[i] = TakeIfNamed(slots[i], posixPath);
-    const bool deleted = removeFile(posixPath);
-    for (int i = 0; i < kLiveTempFileSlots; ++i) {
-        if (mine[i])
-            slots[i].state.store(deleted ? SlotState::Free : SlotState::Live);
-    }
+    const TableHeld held;
+    LiveTempFile* recorded = held.FindLive(posixPath);
+    if (recorded == nullptr)
+        return removeFile(posixPath, nullptr);
+    if (!Claim(*recorded, SlotState::Live, SlotState::Deleting))
+        return false;  // the sweep has it: the process is ending
+    const bool deleted = removeFile(posixPath, &recorded->made);
+    recorded->state.store(!deleted && StillThere(*recorded) ? SlotState::Live : SlotState::Free);
     return deleted;
 }
 
-void DeleteLiveTempFiles()
+bool FindLiveTempFile(const char* posixPath, FileIdentity& made)
+{
+    const TableHeld held;
+    const LiveTempFile* recorded = held.FindLive(posixPath);
+    if (recorded != nullptr)
+        made = recorded->made;
+    return recorded != nullptr;
+}
+
+void SweepLiveTempFiles()
 {
     if (getpid() != endingProcess)
         return;
@@ -219,12 +288,12 @@ void DeleteLiveTempFiles()
             if (state == SlotState::Free)
                 break;
             if (state == SlotState::Live && Claim(file, SlotState::Live, SlotState::Deleting)) {
-                unlink(file.path);
+                if (StillThere(file))
+                    unlink(file.path);
                 file.state.store(SlotState::Free);
                 break;
             }
-            // Creating, Comparing or Deleting: another thread settles the slot within a few system
-            // calls.
+            // Creating or Deleting: another thread settles the slot within a few system calls.
         }
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);

@@ -18,7 +18,7 @@ namespace {
 // FLTK ends the program here, "X I/O error" among others, from deep inside a drawing when the
 // display goes away: the save's files go first, whatever else the exit then runs.
 [[noreturn]] __attribute__((format(printf, 1, 2))) void EndOnFatalError(const char* format, ...) {
-    win32::DeleteLiveTempFiles();
+    win32::SweepLiveTempFiles();
     va_list arguments;
     va_start(arguments, format);
     std::vfprintf(stderr, format, arguments);

@@ -15,7 +15,8 @@
 
 // OPEN_EXISTING opens regular files only; anything else counts as missing.
 // Share mode 0 takes an exclusive lock on the file, so a second open fails until CloseHandle.
-// CREATE_ALWAYS truncates an existing file only once that lock is held.
+// CREATE_ALWAYS truncates an existing file only once that lock is held. A live temporary file's
+// name opens only as the file made (win32/open_by_name.h).
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPVOID lpSecurityAttributes,
                    DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
 DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
@@ -24,5 +25,6 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
               LPVOID lpOverlapped);
 BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPVOID lpOverlapped);
-// Fails, deleting nothing, while the file is open without sharing.
+// Fails, deleting nothing, while the file is open without sharing, or when a live temporary
+// file's name no longer holds the file made.
 BOOL DeleteFileA(LPCSTR lpFileName);
