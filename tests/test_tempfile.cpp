@@ -494,7 +494,9 @@ TEST_F(TempFile, AForkWhileAnotherThreadWorksOnTheTableLeavesTheChildATableOfIts
                 char own[MAX_PATH];
                 if (GetTempFileNameA(windowsDir_.c_str(), "qz", 0, own) == 0)
                     _exit(2);
-                std::exit(0);
+                // The ending's sweep, without the exit's leak check of a thread the child lacks.
+                win32::SweepLiveTempFiles();
+                _exit(0);
             }
             // A table held by a thread that the child does not have would keep it waiting for ever.
             int status = -1;
