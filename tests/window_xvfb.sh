@@ -117,8 +117,9 @@ start "$work/cd" 493x249
 check "place (centred on the desktop)" "265,259" "$(window_place "$win")"
 decorations=$(xprop -id "$win" _MOTIF_WM_HINTS | sed -n 's/.*= *\(.*\)/\1/p' | cut -d, -f3 | tr -d ' ')
 check "window decorations (none)" "0x0" "$decorations"
-# Listed in the taskbar under the program's title, though it has no frame.
-case $(xprop -id "$win" _NET_WM_STATE) in *SKIP_TASKBAR*) fail "the window asks to be left out of the taskbar" ;; esac
+# Listed in the taskbar under the program's title, though it has no frame: mapped with no state,
+# which no client but the window manager may write once the window is mapped.
+check "window state" "_NET_WM_STATE:  not found." "$(xprop -id "$win" _NET_WM_STATE)"
 check "title" '"setup"' "$(xprop -id "$win" _NET_WM_NAME | sed -n 's/.*= *//p')"
 sleep 0.5
 import -window "$win" "$artifacts/window.png"
