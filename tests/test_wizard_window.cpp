@@ -514,4 +514,27 @@ TEST_F(WindowTest, TypingAfterABoxClosedByTheMouseLandsInTheFieldThatHadTheFocus
         << FileBytes(store_ / "config.xml");
 }
 
+// On a display without window manager, with the pointer away from the box: Return and Escape
+// close it, and typing goes on in the field that had the focus.
+TEST_F(WindowTest, ABoxTakesTheKeyboardWhereverThePointerIs) {
+    auto gateway = StartGateway({});
+    std::string window = StartSetupWindow();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    TypeAt(window, kPassword, "p");
+    for (const char* key : {"Return", "Escape"}) {
+        SCOPED_TRACE(key);
+        ClickAt(window, kSave);  // with no user name
+        ASSERT_TRUE(Eventually([] { return !VisibleWindow("^Invalid Username:$").empty(); }));
+        Output({"xdotool", "mousemove", "0", "0"});
+        Keys({key});
+        ASSERT_TRUE(Eventually([] { return VisibleWindow("^Invalid Username:$").empty(); }));
+        Type("w");
+    }
+    TypeAt(window, kUsername, "demo.user");
+    ClickAt(window, kSave);
+
+    EXPECT_TRUE(Saved({"<username>demo.user</username>", "<password>pww</password>"}))
+        << FileBytes(store_ / "config.xml");
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 #include <windows.h>
 
 #include <algorithm>
@@ -94,6 +95,8 @@ BoxIcon IconOfStyle(unsigned style) {
 }
 
 void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, Fl_Window* owner) {
+    // The box comes up at the user's action being handled, if any.
+    const unsigned long time = fl_event_time;
     const Fl_Font font = FontFor("MS Sans Serif", false);
     const int size = PixelSize(8);
     fl_font(font, size);
@@ -141,6 +144,9 @@ void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, 
     box.set_modal();
     box.show();
     ok->take_focus();
+    // The keyboard is the box's wherever the pointer is, once the box is on the screen.
+    box.wait_for_expose();
+    TakeKeyboard(box, time);
     while (box.shown()) Fl::wait();
     if (focus.exists()) GiveFocus(*focus.widget());
 }
