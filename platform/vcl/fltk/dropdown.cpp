@@ -167,7 +167,7 @@ int DropDownList::handle(int event) {
         switch (key) {
         case FL_Tab:
             // Tab and Shift+Tab choose the marked item, as Enter does, and go on in tab order.
-            if ((Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0) break;
+            if (!IsTab()) break;
             Close(marked_);
             TakeKey(FL_KEYBOARD);
             break;
