@@ -91,6 +91,23 @@ private:
     int size_;
 };
 
+// The box's window, which takes the display's keyboard when it is first drawn, on the screen then.
+class BoxWindow : public Fl_Window {
+public:
+    BoxWindow(int w, int h, unsigned long time) : Fl_Window(w, h), time_(time) {}
+
+    void draw() override {
+        Fl_Window::draw();
+        if (keyboardTaken_) return;
+        keyboardTaken_ = true;
+        TakeKeyboard(*this, time_);
+    }
+
+private:
+    unsigned long time_;  // of the user's action that brought the box up
+    bool keyboardTaken_ = false;
+};
+
 }  // namespace
 
 BoxIcon IconOfStyle(unsigned style) {
@@ -109,7 +126,8 @@ BoxIcon IconOfStyle(unsigned style) {
 }
 
 void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, Fl_Window* owner) {
-    // The box comes up at the user's action being handled, if any.
+    // The box comes up at the user's action being handled, if any, and takes the keyboard as of
+    // then wherever the pointer is.
     const unsigned long time = fl_event_time;
     // Centred over the owner where it is now, else on the screen, and all of it on the screen.
     const bool over = owner != nullptr && owner->shown();
@@ -147,7 +165,7 @@ void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, 
         maxWidth);
     const int height = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
 
-    Fl_Window box(width, height);
+    BoxWindow box(width, height, time);
     box.copy_label(CutToWidth(caption, width - kCaptionRoom).c_str());
     if (icon != BoxIcon::Plain) new IconView(kMargin, kMargin, icon);
     new TextLines(kMargin + iconWidth, kMargin + (bodyHeight - textHeight) / 2, textWidth, textHeight, std::move(lines),
@@ -168,9 +186,6 @@ void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, 
     box.set_modal();
     box.show();
     ok->take_focus();
-    // The keyboard is the box's wherever the pointer is, once the box is on the screen.
-    box.wait_for_expose();
-    TakeKeyboard(box, time);
     while (box.shown()) Fl::wait();
     if (focus.exists()) GiveFocus(*focus.widget());
 }
