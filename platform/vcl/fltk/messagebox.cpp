@@ -91,6 +91,22 @@ private:
     int size_;
 };
 
+// The text's lines: of a readable length, or as long as `widest` where the screen holds fewer
+// than that makes; what finds no room in `rows` even then is cut.
+std::vector<std::string> LinesOf(const std::string& text, int widest, int rows) {
+    std::vector<std::string> lines = WrapLines(text, std::min(kMaxTextWidth, widest));
+    if (static_cast<int>(lines.size()) > rows) lines = WrapLines(text, widest);
+    lines.resize(std::min(lines.size(), static_cast<std::size_t>(rows)));
+    return lines;
+}
+
+int WidthOf(const std::vector<std::string>& lines) {
+    double widest = 1;
+    for (const std::string& line : lines)
+        widest = std::max(widest, fl_width(line.c_str(), static_cast<int>(line.size())));
+    return static_cast<int>(std::ceil(widest));
+}
+
 // The box's window, which takes the display's keyboard when it is first drawn, on the screen then.
 class BoxWindow : public Fl_Window {
 public:
@@ -144,16 +160,10 @@ void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, 
     fl_font(font, size);
     const int lineHeight = fl_height();
     const int iconWidth = icon == BoxIcon::Plain ? 0 : kIconSize + kMargin;
-    const int widest = std::max(1, maxWidth - 2 * kMargin - iconWidth);
-    const int lineRoom = std::max(1, (maxHeight - 3 * kMargin - kButtonHeight) / lineHeight);
-    // Lines of a readable length; a text with more of them than the screen holds takes the whole
-    // width, and what finds no room even then is cut.
-    std::vector<std::string> lines = WrapLines(text, std::min(kMaxTextWidth, widest));
-    if (static_cast<int>(lines.size()) > lineRoom) lines = WrapLines(text, widest);
-    lines.resize(std::min(lines.size(), static_cast<std::size_t>(lineRoom)));
-    int textWidth = 1;
-    for (const std::string& line : lines)
-        textWidth = std::max(textWidth, static_cast<int>(std::ceil(fl_width(line.c_str(), static_cast<int>(line.size())))));
+    // The text beside the icon, over the button.
+    std::vector<std::string> lines = LinesOf(text, std::max(1, maxWidth - 2 * kMargin - iconWidth),
+                                             std::max(1, (maxHeight - 3 * kMargin - kButtonHeight) / lineHeight));
+    const int textWidth = WidthOf(lines);
     const int textHeight = static_cast<int>(lines.size()) * lineHeight;
     // The box is widened to show its caption, as far as the screen lets it; the rest is cut.
     fl_font(kCaptionFont, kCaptionSize);

@@ -29,8 +29,10 @@ void SetCardinal(Window xid, const char* name, Atom type, long value) {
 // The class the desktop groups the program's windows by: the name, and the name capitalised.
 void SetClass(Window xid, const char* name) {
     std::string instance = name, kind = name;
-    if (!kind.empty()) kind[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(kind[0])));
-    if (kind.size() > 1 && kind[0] == 'X') kind[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(kind[1])));
+    const auto upper = [](char& c) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+    if (!kind.empty()) upper(kind[0]);
+    // As "XTerm" for "xterm".
+    if (kind.size() > 1 && kind[0] == 'X') upper(kind[1]);
     XClassHint hint{instance.data(), kind.data()};
     XSetClassHint(fl_display, xid, &hint);
 }
@@ -60,11 +62,10 @@ void MakeListedWindow(Fl_Window& window) {
     made->sendxjunk();
     SetClass(xid, window.xclass());
     SetCardinal(xid, "XdndAware", XA_ATOM, kDropVersion);
-    XWMHints* hints = XAllocWMHints();
-    hints->flags = InputHint;
-    hints->input = True;
-    XSetWMHints(fl_display, xid, hints);
-    XFree(hints);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(fl_display, xid, &hints);
     made->set_icons();
 }
 
