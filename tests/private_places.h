@@ -2,8 +2,11 @@
 // (the runtime folders, the system's temporary folder, the home of the user database) can be made
 // empty file systems, so that a test's lock meets no other copy on the machine and leaves nothing
 // behind. As root the namespace is entered directly; others enter a user namespace of their own
-// first, in which they are root.
+// first, in which they are root. The places are those of the user outside that namespace, as the
+// lock's are.
 #pragma once
+
+#include "win32/outer_user.h"
 
 #include <pwd.h>
 #include <sched.h>
@@ -34,7 +37,7 @@ inline bool MountEmpty(const std::string& folder, const char* mode = "mode=755")
 
 // The runtime folder of the user, /run/user/<uid>, on an empty file system; made private when
 // `made`, else missing.
-inline std::string RuntimeFolder() { return "/run/user/" + std::to_string(getuid()); }
+inline std::string RuntimeFolder() { return "/run/user/" + std::to_string(win32::OuterUserId()); }
 inline bool EmptyRuntimeFolders(bool made) {
     struct stat info;
     const bool runUser = stat("/run/user", &info) == 0;
@@ -44,12 +47,27 @@ inline bool EmptyRuntimeFolders(bool made) {
 }
 
 inline std::string DatabaseHome() {
-    const passwd* entry = getpwuid(getuid());
+    const passwd* entry = getpwuid(win32::OuterUserId());
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
 }
 
-// A private runtime folder for the user in a mount namespace of the process's own.
-inline bool EnterPrivateRuntime() { return EnterPrivateMounts() && EmptyRuntimeFolders(true); }
+// Whether the user database gives the user a home folder that is there.
+inline bool HomeIsThere() {
+    const std::string home = DatabaseHome();
+    struct stat info;
+    return !home.empty() && stat(home.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+inline std::string TemporaryFolder() { return "/tmp/win32-" + std::to_string(win32::OuterUserId()); }
+
+// Every place of the lock apart from the machine, in a mount namespace of the process's own: the
+// runtime folders empty (the user's made private when `runtimeFolder`), /tmp and the home, where
+// there is one, empty. What the process made under /tmp before is hidden from then on, so it
+// enters before it makes any scratch folder there.
+inline bool EnterPrivatePlaces(bool runtimeFolder = true) {
+    if (!EnterPrivateMounts() || !EmptyRuntimeFolders(runtimeFolder) || !MountEmpty("/tmp", "mode=1777")) return false;
+    return !HomeIsThere() || MountEmpty(DatabaseHome(), "mode=700");
+}
 
 // Makes the folder look owned by another user: handed to nobody as root, else "/" (whose real
 // owner is not mapped in the user namespace) bound over it.
@@ -61,11 +79,12 @@ inline bool MakeForeign(const std::string& folder) {
 }
 
 // In the namespace entered: no place left for the lock that is private to the user (no runtime
-// folder, a read-only home, another user's folder in an empty /tmp).
+// folder, a read-only home if any, another user's folder in an empty /tmp).
 inline bool NoPrivatePlace() {
     const std::string home = DatabaseHome();
-    const std::string temporary = "/tmp/win32-" + std::to_string(getuid());
-    return EmptyRuntimeFolders(false) && !home.empty() && MountEmpty(home) &&
-           mount(nullptr, home.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0 &&
+    const std::string temporary = TemporaryFolder();
+    return EmptyRuntimeFolders(false) &&
+           (!HomeIsThere() ||
+            (MountEmpty(home) && mount(nullptr, home.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0)) &&
            MountEmpty("/tmp", "mode=1777") && mkdir(temporary.c_str(), 0700) == 0 && MakeForeign(temporary);
 }

@@ -1,7 +1,9 @@
 #include "win32/tempfile.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -22,6 +24,7 @@
 #include "scratch_dir.h"
 #include "win32/file.h"
 #include "win32/path.h"
+#include "win32/signal_stack.h"
 #include "win32/tempfile_cleanup.h"
 
 namespace fs = std::filesystem;
@@ -134,6 +137,44 @@ void Fault()
     *nowhere = 1;
 }
 
+volatile bool stopRecursion = false;  // never set: the recursion must not look endless to the compiler
+
+// Calls itself until the stack is used up.
+__attribute__((noinline)) int UseUpTheStack(volatile char* caller)
+{
+    volatile char frame[1024];
+    frame[0] = *caller;
+    if (stopRecursion)
+        return 0;
+    return UseUpTheStack(frame) + frame[0];
+}
+
+void OverflowTheMainThread()
+{
+    const rlimit small = {1 << 20, 1 << 20};  // whatever the shell's limit is
+    setrlimit(RLIMIT_STACK, &small);
+    volatile char start = 0;
+    UseUpTheStack(&start);
+}
+
+// A thread of a small stack that gives itself an alternate one, as the platform layer's threads do.
+void OverflowAThread()
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    auto overflow = [](void*) -> void* {
+        const win32::AlternateSignalStack signalStack;
+        volatile char start = 0;
+        UseUpTheStack(&start);
+        return nullptr;
+    };
+    if (pthread_create(&thread, &attributes, overflow, nullptr) != 0)
+        _exit(2);
+    pthread_join(thread, nullptr);
+}
+
 // A child that makes two temporary files, deletes the first and puts a file of someone else under
 // its name, then ends by `end`. Its wait status.
 int MakeFilesAndEnd(const std::string& windowsDir, const std::function<void()>& end, int ignoredBefore)
@@ -166,6 +207,8 @@ TEST_F(TempFile, EveryEndingDeletesTheLiveFilesAndEndsTheProcessAsBefore)
         {"fault", Fault, SIGSEGV, 0},
         {"abort", [] { std::abort(); }, SIGABRT, 0},
         {"ignored SIGHUP", [] { raise(SIGHUP); }, 0, SIGHUP},
+        {"stack overflow in the main thread", OverflowTheMainThread, SIGSEGV, 0},
+        {"stack overflow in another thread", OverflowAThread, SIGSEGV, 0},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,
@@ -187,6 +230,79 @@ TEST_F(TempFile, EveryEndingDeletesTheLiveFilesAndEndsTheProcessAsBefore)
         // The file under the deleted one's name is another's: it stays.
         EXPECT_EQ(LeftIn(folder.path()), (std::set<std::string>{"qz"}));
     }
+}
+
+volatile sig_atomic_t ownHandlerRuns = 0;
+
+// Handlers the process had before, for signals whose default action would end it, stay in force
+// with their flags; the files stay and the table goes on making new ones.
+TEST_F(TempFile, HandlersTheProcessHadKeepTheirMeaning)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int signals[] = {SIGUSR1, SIGPROF, SIGRTMIN + 2};
+        struct sigaction own {};
+        own.sa_handler = [](int) { ownHandlerRuns = ownHandlerRuns + 1; };
+        own.sa_flags = SA_RESTART;
+        struct sigaction before[std::size(signals)];
+        for (std::size_t i = 0; i < std::size(signals); ++i) {
+            sigaction(signals[i], &own, nullptr);
+            sigaction(signals[i], nullptr, &before[i]);
+        }
+        EndingChild();
+        char live[MAX_PATH], later[MAX_PATH];
+        if (GetTempFileNameA(windowsDir_.c_str(), "cfgpak", 0, live) == 0)
+            _exit(2);
+        for (std::size_t i = 0; i < std::size(signals); ++i) {
+            struct sigaction after;
+            sigaction(signals[i], nullptr, &after);
+            if (after.sa_handler != before[i].sa_handler || after.sa_flags != before[i].sa_flags)
+                _exit(3);
+            raise(signals[i]);
+        }
+        if (ownHandlerRuns != std::size(signals) || GetTempFileNameA(windowsDir_.c_str(), "qz", 0, later) == 0)
+            _exit(4);
+        _exit(0);
+    }
+    const int status = WaitFor(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(LeftIn(dir_), (std::set<std::string>{"cf", "qz"}));
+}
+
+constexpr bool kSanitizerBuild =
+#if defined(__has_feature)
+    __has_feature(address_sanitizer);
+#else
+    false;
+#endif
+
+// The sanitizer's handlers own the faults; the ending leaves them, so its report still comes.
+TEST_F(TempFile, UnderTheSanitizerAStackOverflowStillGetsItsReport)
+{
+    if (!kSanitizerBuild)
+        GTEST_SKIP() << "no sanitizer in this build";
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        dup2(report[1], STDERR_FILENO);
+        prctl(PR_SET_DUMPABLE, 0);
+        win32::DeleteTempFilesOnEveryEnding();
+        char live[MAX_PATH];
+        if (GetTempFileNameA(windowsDir_.c_str(), "cfgpak", 0, live) == 0)
+            _exit(2);
+        OverflowTheMainThread();
+        _exit(0);
+    }
+    close(report[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(report[0]);
+    const int status = WaitFor(child);
+    EXPECT_NE(text.find("AddressSanitizer: stack-overflow"), std::string::npos) << status << "\n" << text;
 }
 
 TEST_F(TempFile, AChildForkedBeforeItsExecLeavesTheProgramsFiles)

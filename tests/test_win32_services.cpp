@@ -6,35 +6,41 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
 
+// CreateMutexA's last error as an exit code: 255 for no handle.
+int ErrorCode(HANDLE mutex) { return mutex == nullptr ? 255 : static_cast<int>(GetLastError() & 0xFF); }
+
+// CreateMutexA's last error as seen from a child process.
+int ErrorInChild(const char* name) {
+    pid_t child = fork();
+    if (child == 0) _exit(ErrorCode(CreateMutexA(nullptr, FALSE, name)));
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WEXITSTATUS(status);
+}
+
 class MutexTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!EnterPrivateRuntime()) GTEST_SKIP() << "no private mount namespace here";
-    }
-
-    // CreateMutexA's last error as seen from a child process.
-    static int ErrorInChild(const char* name) {
-        pid_t child = fork();
-        if (child == 0) {
-            HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
-            _exit(mutex == nullptr ? 255 : static_cast<int>(GetLastError() & 0xFF));
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WEXITSTATUS(status);
+        if (!EnterPrivatePlaces()) GTEST_SKIP() << "no private mount namespace here";
     }
 };
 
@@ -91,14 +97,14 @@ TEST_F(MutexTest, NamesAreKeptApartWhateverTheirBytes) {
 
 // The places of the lock as a case arranges them, in a child of its own: the user's runtime folder
 // missing, the home and /tmp empty file systems.
-enum class Place { Runtime, Home, Temporary, None };
+enum Place { Runtime = 1, Home = 2, Temporary = 4 };
+const Place kPlaces[] = {Runtime, Home, Temporary};
 
 std::string FolderOf(Place place) {
     switch (place) {
-    case Place::Runtime: return RuntimeFolder();
-    case Place::Home: return DatabaseHome() + "/.win32-mutex";
-    case Place::Temporary: return "/tmp/win32-" + std::to_string(getuid());
-    case Place::None: break;
+    case Runtime: return RuntimeFolder();
+    case Home: return DatabaseHome() + "/.win32-mutex";
+    case Temporary: return TemporaryFolder();
     }
     return {};
 }
@@ -112,67 +118,182 @@ bool ReadOnlyHome() {
     return mount(nullptr, DatabaseHome().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
-TEST(MutexPlaceTest, TheFirstPrivatePlaceOfTheUserServesWhateverTheEnvironmentSays) {
+// Whether a holder has the name's lock file in the place locked.
+bool HeldAt(Place place, const char* name) {
+    const int fd = open((FolderOf(place) + "/mutex-" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
+// Runs the case in a child whose lock places are all empty file systems, the user's runtime
+// folder missing. The child's exit code; 254 when no private mount namespace (or no home) can be had.
+int InEmptyPlaces(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) _exit(HomeIsThere() && EnterPrivatePlaces(false) ? body() : 254);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char* const kName = "Install Wizard can only run once!";
+
+TEST(MutexPlaceTest, EveryPrivatePlaceOfTheUserHoldsTheNameWhateverTheEnvironmentSays) {
     struct Case {
         const char* name;
         bool (*arrange)();
-        Place expected;
+        int held;  // the places holding the name; none: no handle
     } cases[] = {
-        {"runtime folder", [] { return MadeAt(Place::Runtime, 0700); }, Place::Runtime},
-        {"runtime folder at 0755", [] { return MadeAt(Place::Runtime, 0755); }, Place::Runtime},
-        {"another user's runtime folder",
-         [] { return MadeAt(Place::Runtime, 0700) && MakeForeign(FolderOf(Place::Runtime)); }, Place::Home},
-        {"no runtime folder", [] { return true; }, Place::Home},
-        {"home folder at 0755", [] { return MadeAt(Place::Home, 0755); }, Place::Home},
+        {"runtime folder", [] { return MadeAt(Runtime, 0700); }, Runtime | Home | Temporary},
+        {"runtime folder at 0755", [] { return MadeAt(Runtime, 0755); }, Runtime | Home | Temporary},
+        {"another user's runtime folder", [] { return MadeAt(Runtime, 0700) && MakeForeign(FolderOf(Runtime)); },
+         Home | Temporary},
+        {"no runtime folder", [] { return true; }, Home | Temporary},
+        {"home folder at 0755", [] { return MadeAt(Home, 0755); }, Home | Temporary},
         {"another user's temporary folder",
-         [] { return MadeAt(Place::Temporary, 0700) && MakeForeign(FolderOf(Place::Temporary)); }, Place::Home},
-        {"home folder left to root", [] { return MadeAt(Place::Home, 0700) && MakeForeign(FolderOf(Place::Home)); },
-         Place::Temporary},
-        {"read-only home", ReadOnlyHome, Place::Temporary},
-        {"read-only home, temporary folder at 0755", [] { return ReadOnlyHome() && MadeAt(Place::Temporary, 0755); },
-         Place::Temporary},
+         [] { return MadeAt(Temporary, 0700) && MakeForeign(FolderOf(Temporary)); }, Home},
+        {"home folder left to root", [] { return MadeAt(Home, 0700) && MakeForeign(FolderOf(Home)); }, Temporary},
+        {"read-only home", ReadOnlyHome, Temporary},
+        {"read-only home, temporary folder at 0755", [] { return ReadOnlyHome() && MadeAt(Temporary, 0755); },
+         Temporary},
         {"read-only home, another user's temporary folder",
-         [] { return ReadOnlyHome() && MadeAt(Place::Temporary, 0700) && MakeForeign(FolderOf(Place::Temporary)); },
-         Place::None},
+         [] { return ReadOnlyHome() && MadeAt(Temporary, 0700) && MakeForeign(FolderOf(Temporary)); }, 0},
     };
-    const char* name = "Install Wizard can only run once!";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (!EnterPrivateMounts() || !EmptyRuntimeFolders(false) || !MountEmpty("/tmp", "mode=1777") ||
-                DatabaseHome().empty() || !MountEmpty(DatabaseHome(), "mode=700"))
-                _exit(254);
-            if (!c.arrange()) _exit(253);
+        const int result = InEmptyPlaces([&c] {
+            if (!c.arrange()) return 253;
             // The first holder without the runtime variable and with another home...
             unsetenv("XDG_RUNTIME_DIR");
             setenv("HOME", "/tmp", 1);
-            HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
-            if (c.expected == Place::None)
-                _exit(mutex == nullptr && GetLastError() == static_cast<DWORD>(ERROR_ACCESS_DENIED) ? 0 : 1);
-            if (mutex == nullptr || GetLastError() != static_cast<DWORD>(ERROR_SUCCESS)) _exit(2);
-            const std::string folder = FolderOf(c.expected);
-            struct stat info;
-            if (stat((folder + "/mutex-" + name).c_str(), &info) != 0) _exit(3);
-            if (stat(folder.c_str(), &info) != 0 || (info.st_mode & 0777) != 0700) _exit(4);
-            // ...meets the second with a private runtime folder of its own in the variable.
-            const pid_t second = fork();
-            if (second == 0) {
-                mkdir("/tmp/runtime", 0700);
-                setenv("XDG_RUNTIME_DIR", "/tmp/runtime", 1);
-                unsetenv("HOME");
-                HANDLE again = CreateMutexA(nullptr, FALSE, name);
-                _exit(again != nullptr && GetLastError() == static_cast<DWORD>(ERROR_ALREADY_EXISTS) ? 0 : 1);
+            HANDLE mutex = CreateMutexA(nullptr, FALSE, kName);
+            if (c.held == 0) return mutex == nullptr && GetLastError() == static_cast<DWORD>(ERROR_ACCESS_DENIED) ? 0 : 1;
+            if (mutex == nullptr || GetLastError() != static_cast<DWORD>(ERROR_SUCCESS)) return 2;
+            for (Place place : kPlaces) {
+                if (HeldAt(place, kName) != ((c.held & place) != 0)) return 10 + place;
+                struct stat info;
+                if ((c.held & place) != 0 && (stat(FolderOf(place).c_str(), &info) != 0 || (info.st_mode & 0777) != 0700))
+                    return 20 + place;
             }
-            int status = 0;
-            waitpid(second, &status, 0);
-            _exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 5);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        if (WEXITSTATUS(status) == 254) GTEST_SKIP() << "no private mount namespace here";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+            // ...meets the second with a private runtime folder of its own in the variable.
+            mkdir("/tmp/runtime", 0700);
+            setenv("XDG_RUNTIME_DIR", "/tmp/runtime", 1);
+            unsetenv("HOME");
+            return ErrorInChild(kName) == (ERROR_ALREADY_EXISTS & 0xFF) ? 0 : 3;
+        });
+        if (result == 254) GTEST_SKIP() << "no private mount namespace here";
+        EXPECT_EQ(result, 0);
+    }
+}
+
+bool WritableHome() { return mount(nullptr, DatabaseHome().c_str(), nullptr, MS_REMOUNT, nullptr) == 0; }
+
+TEST(MutexPlaceTest, TheSecondCopyMeetsTheFirstWhateverCameOrWentBetweenTheirStarts) {
+    struct Case {
+        const char* name;
+        bool (*before)();
+        bool (*between)();
+    } cases[] = {
+        {"runtime folder made (a login)", [] { return true; }, [] { return MadeAt(Runtime, 0700); }},
+        {"runtime folder removed (the last logout)", [] { return MadeAt(Runtime, 0700); },
+         [] { return std::filesystem::remove_all(FolderOf(Runtime)) > 0; }},
+        {"home made writable", ReadOnlyHome, WritableHome},
+        {"home replaced by a read-only one",
+         [] { return true; },
+         [] {
+             const std::string home = DatabaseHome();
+             return umount2(home.c_str(), MNT_DETACH) == 0 && MountEmpty(home) && ReadOnlyHome();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int result = InEmptyPlaces([&c] {
+            if (!c.before()) return 253;
+            HANDLE mutex = CreateMutexA(nullptr, FALSE, kName);
+            if (mutex == nullptr || GetLastError() != static_cast<DWORD>(ERROR_SUCCESS)) return 1;
+            if (!c.between()) return 252;
+            return ErrorInChild(kName) == (ERROR_ALREADY_EXISTS & 0xFF) ? 0 : 2;
+        });
+        if (result == 254) GTEST_SKIP() << "no private mount namespace here";
+        EXPECT_EQ(result, 0);
+    }
+}
+
+// A start for the user by id: as that user, or as root of a user namespace of that user's own,
+// as `unshare -r` makes one.
+struct Start {
+    uid_t user;
+    bool rootOfNamespace;
+};
+
+bool Become(const Start& start) {
+    if (setgroups(0, nullptr) != 0 || setresgid(start.user, start.user, start.user) != 0 ||
+        setresuid(start.user, start.user, start.user) != 0)
+        return false;
+    if (!start.rootOfNamespace) return true;
+    // Dumpable again after the change of user, so that the process may write its own maps.
+    if (prctl(PR_SET_DUMPABLE, 1) != 0 || unshare(CLONE_NEWUSER) != 0) return false;
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << start.user << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << start.user << " 1";
+    return getuid() == 0;
+}
+
+constexpr int kNoUserNamespace = 251;
+
+uid_t UnusedUserId(uid_t from) {
+    while (getpwuid(from) != nullptr) ++from;
+    return from;
+}
+
+TEST(MutexUserTest, EachUserOutsideTheNamespacesMeetsOnlyItsOwnCopies) {
+    if (getuid() != 0) GTEST_SKIP() << "starts as other users need root";
+    const uid_t one = UnusedUserId(60000);
+    const uid_t another = UnusedUserId(one + 1);
+    struct Case {
+        const char* name;
+        Start holder;
+        Start second;
+        int error;
+    } cases[] = {
+        {"two users, each root of a namespace", {one, true}, {another, true}, ERROR_SUCCESS},
+        {"one user, outside and inside a namespace", {one, false}, {one, true}, ERROR_ALREADY_EXISTS & 0xFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int result = InEmptyPlaces([&c] {
+            // The holder keeps the name until its pipe closes.
+            int ready[2], release[2];
+            if (pipe(ready) != 0 || pipe(release) != 0) return 253;
+            const pid_t holder = fork();
+            if (holder == 0) {
+                close(release[1]);
+                const char* outcome = !Become(c.holder)                               ? "-"
+                                      : ErrorCode(CreateMutexA(nullptr, FALSE, kName)) ? "n"
+                                                                                       : "y";
+                char rest;
+                _exit(write(ready[1], outcome, 1) == 1 && read(release[0], &rest, 1) == 0 ? 0 : 1);
+            }
+            close(ready[1]);
+            close(release[0]);
+            char held = 0;
+            int result = read(ready[0], &held, 1) != 1 ? 1 : held == '-' ? kNoUserNamespace : held == 'y' ? 0 : 2;
+            if (result == 0) {
+                const pid_t second = fork();
+                if (second == 0) _exit(Become(c.second) ? ErrorCode(CreateMutexA(nullptr, FALSE, kName)) : 252);
+                int status = 0;
+                waitpid(second, &status, 0);
+                const int error = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                result = error == 252 ? kNoUserNamespace : error == c.error ? 0 : 3;
+            }
+            close(release[1]);
+            waitpid(holder, nullptr, 0);
+            return result;
+        });
+        if (result == 254) GTEST_SKIP() << "no private mount namespace here";
+        if (result == kNoUserNamespace) GTEST_SKIP() << "no user namespace for another user here";
+        EXPECT_EQ(result, 0);
     }
 }
 

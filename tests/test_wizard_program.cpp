@@ -38,9 +38,8 @@ protected:
         cd.Write("Turkish/pics/T_FACE.JPG", JpegOfSize(495, 250));
     }
 
-    // The single-instance lock in a runtime folder of the test's own.
     void SetUp() override {
-        if (!EnterPrivateRuntime()) GTEST_SKIP() << "no private mount namespace here";
+        if (!privatePlaces) GTEST_SKIP() << "no private mount namespace here";
     }
 
     void WithPlugin() { std::filesystem::copy_file(PLUGIN_LIBRARY, cd.path() / "Plugin.dll"); }
@@ -79,6 +78,9 @@ protected:
         return count;
     }
 
+    // The single-instance lock in places of the test's own, entered before the scratch folders
+    // are made in its /tmp.
+    const bool privatePlaces = EnterPrivatePlaces();
     ScratchDir runtime;
     bool (*arrangePlaces)() = nullptr;  // in the started copy, before its exec
     ScratchDir cd;

@@ -153,15 +153,13 @@ Picture Shoot(const std::string& window, const fs::path& file, int left, int top
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
+        if (!privatePlaces_) GTEST_SKIP() << "no private mount namespace here";
         fs::copy(SAMPLE_CD, cd_, fs::copy_options::recursive);
         fs::copy_file(SETUP_PROGRAM, cd_ / "setup");
         fs::copy_file(PLUGIN_LIBRARY, cd_ / "Plugin.dll");
         fs::create_directories(store_);
         fs::create_directories(temp_);
         dir_.Write("password", "admin");
-        // Setup's single-instance lock lives in a runtime folder of the test's own, away from any
-        // other copy on the machine.
-        if (!EnterPrivateRuntime()) GTEST_SKIP() << "no private mount namespace here";
         // The toolkit keeps its preferences file under the home folder.
         setenv("HOME", dir_.path().c_str(), 1);
         StartDisplay();
@@ -246,6 +244,9 @@ protected:
         });
     }
 
+    // Setup's single-instance lock lives in places of the test's own, away from any other copy on
+    // the machine; entered before the scratch folder is made in its /tmp.
+    const bool privatePlaces_ = EnterPrivatePlaces();
     ScratchDir dir_;
     fs::path cd_ = dir_.path() / "cd";
     fs::path store_ = dir_.path() / "store";

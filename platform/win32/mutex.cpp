@@ -2,6 +2,7 @@
 
 #include "win32/error.h"
 #include "win32/handle.h"
+#include "win32/outer_user.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -10,18 +11,38 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// A handle on a named mutex: an open lock file (-1 for an unnamed mutex). Closing it, or the end
-// of the process, drops the hold.
+// An open descriptor, closed with the object.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// A handle on a named mutex: the lock files it holds, none for an unnamed mutex or for one that
+// another holder has. Closing it, or the end of the process, drops the holds.
 struct MutexObject : win32::KernelObject {
-    explicit MutexObject(int descriptor);
+    MutexObject();
     ~MutexObject() override;
-    int fd;
+    std::vector<Descriptor> holds;
 };
 
 // The open mutexes stay reachable here, so that a handle kept to the end of the process, as the
@@ -31,56 +52,57 @@ std::unordered_set<MutexObject*>& OpenMutexes() {
     return *open;
 }
 
-MutexObject::MutexObject(int descriptor) : fd(descriptor) {
+MutexObject::MutexObject() {
     OpenMutexes().insert(this);
 }
 
 MutexObject::~MutexObject() {
     OpenMutexes().erase(this);
-    if (fd >= 0) close(fd);
 }
 
-// The home the user database gives for the real user id. Empty when there is none.
-std::string DatabaseHome() {
+// The home the user database gives for the user. Empty when there is none.
+std::string DatabaseHome(uid_t user) {
     std::vector<char> buffer(16384);
     passwd entry;
     passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+    if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
         found->pw_dir == nullptr || found->pw_dir[0] != '/')
         return {};
     return found->pw_dir;
 }
 
-// Whether the folder is the user's and private: a folder, not a link, owned by the real user id,
-// with no rights for others; one of the user's own with a wider mode is narrowed to 0700.
-bool PrivateFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+// A place for the user's lock files, and whether it is made when missing.
+struct Place {
+    std::string folder;
+    bool made;
+};
+
+// The places of the user's lock files, always in this order: the runtime folder the system keeps
+// for the user (never made here: it comes with a login and goes with the last logout), a folder
+// under the home and one in the system's temporary folder. They come from the user outside any
+// user namespace, never from the environment: every copy the user starts meets the same locks, one
+// under `unshare -r` too, and the users whom such namespaces all show as root do not meet.
+std::vector<Place> Places() {
+    const uid_t user = win32::OuterUserId();
+    const std::string id = std::to_string(user);
+    std::vector<Place> places{{"/run/user/" + id, false}};
+    const std::string home = DatabaseHome(user);
+    if (!home.empty()) places.push_back({home + "/.win32-mutex", true});
+    places.push_back({"/tmp/win32-" + id, true});
+    return places;
+}
+
+// The place's folder, open, when it is the user's and private: a folder, not a link, owned by the
+// real user id, with no rights for others; one of the user's own with a wider mode is narrowed to
+// 0700. Closed when it is not.
+Descriptor PrivateFolder(const Place& place) {
+    if (place.made) mkdir(place.folder.c_str(), 0700);
+    Descriptor folder(open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info;
-    const bool usable = fstat(fd, &info) == 0 && info.st_uid == getuid() &&
-                        ((info.st_mode & 077) == 0 || fchmod(fd, 0700) == 0);
-    close(fd);
-    return usable;
-}
-
-bool MadePrivateFolder(const std::string& folder) {
-    mkdir(folder.c_str(), 0700);
-    return PrivateFolder(folder);
-}
-
-// Where the user's lock files live. Every place comes from the real user id, none from the
-// environment, so that every copy the user starts meets the same lock: the runtime folder the
-// system keeps for the user (never made here), else a folder under the home, else one in the
-// system's temporary folder; the first that is private to the user serves. Empty when none is.
-std::string LockFolder() {
-    const std::string uid = std::to_string(getuid());
-    const std::string runtime = "/run/user/" + uid;
-    if (PrivateFolder(runtime)) return runtime;
-    const std::string home = DatabaseHome();
-    if (!home.empty() && MadePrivateFolder(home + "/.win32-mutex")) return home + "/.win32-mutex";
-    const std::string temporary = "/tmp/win32-" + uid;
-    if (MadePrivateFolder(temporary)) return temporary;
-    return {};
+    if (folder && fstat(folder.get(), &info) == 0 && info.st_uid == getuid() &&
+        ((info.st_mode & 077) == 0 || fchmod(folder.get(), 0700) == 0))
+        return folder;
+    return Descriptor(-1);
 }
 
 // Any byte may be in a mutex name; "/" and "%" are escaped so that the name stays one file name.
@@ -100,29 +122,35 @@ std::string FileNameFor(const char* name) {
 }  // namespace
 
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR lpName) {
+    auto mutex = std::make_unique<MutexObject>();
     if (lpName == nullptr || *lpName == '\0') {
         // Unnamed mutexes have no other holder to meet.
         SetLastError(ERROR_SUCCESS);
-        return static_cast<win32::KernelObject*>(new MutexObject(-1));
+        return static_cast<win32::KernelObject*>(mutex.release());
     }
-    const std::string folder = LockFolder();
-    if (folder.empty()) {
+    // The name is held in every place that can serve, so that two copies meet in any place that
+    // served both, whatever came or went between their starts. The first lock found held ends the
+    // round, and every copy takes the places in one order: two copies starting side by side cannot
+    // each stop at a lock the other took, so one of them holds the name.
+    const std::string file = FileNameFor(lpName);
+    for (const Place& place : Places()) {
+        const Descriptor folder = PrivateFolder(place);
+        if (!folder) continue;
+        // Read only: enough for the lock, and a file left there by root (sudo) still opens.
+        Descriptor lock(openat(folder.get(), file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!lock) continue;
+        if (flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+            mutex->holds.push_back(std::move(lock));
+        } else if (errno == EWOULDBLOCK) {
+            mutex->holds.clear();
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return static_cast<win32::KernelObject*>(mutex.release());
+        }
+    }
+    if (mutex->holds.empty()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    std::string path = folder + "/" + FileNameFor(lpName);
-    // Read only: enough for the lock, and a file left there by root (sudo) still opens.
-    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
-    bool held = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (!held && errno != EWOULDBLOCK) {
-        close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
-    SetLastError(held ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
-    return static_cast<win32::KernelObject*>(new MutexObject(fd));
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<win32::KernelObject*>(mutex.release());
 }

@@ -1,5 +1,7 @@
 #include "win32/tempfile_cleanup.h"
 
+#include "win32/signal_stack.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -60,7 +62,6 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 // The process that installed the handlers; a child forked from it (before its exec) shares the
 // table's names but made none of them.
 pid_t endingProcess = 0;
-struct sigaction previousAction[NSIG];
 
 // Plugin.dll carries a copy of this layer of its own; the files it makes go into the table of the
 // program that loaded it, which is the one that program's handler reads.
@@ -131,22 +132,28 @@ void DeleteThenEnd(int signalNumber, siginfo_t* info, void*)
 {
     const int savedErrno = errno;
     DeleteLiveTempFiles();
-    sigaction(signalNumber, &previousAction[signalNumber], nullptr);
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigaction(signalNumber, &defaultAction, nullptr);
     // A fault the kernel raised comes again when its instruction runs again, with its own details.
     if (!(IsFault(signalNumber) && info->si_code > 0))
-        raise(signalNumber);  // held while this runs: it takes the former action once we return
+        raise(signalNumber);  // held while this runs: it takes the default action once we return
     errno = savedErrno;
 }
 
-void HandleEnding(int signalNumber)
+// Only a signal that still has its default action: a handler already there (the program's, a
+// library's, a sanitizer's) or SIG_IGN keeps its meaning and its flags. On the thread's alternate
+// stack, so that the sweep runs after a stack overflow too.
+void InstallEndingHandler(int signalNumber)
 {
+    struct sigaction previous;
+    if (sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL)
+        return;
     struct sigaction action {};
     action.sa_sigaction = DeleteThenEnd;
-    action.sa_flags = SA_SIGINFO;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigfillset(&action.sa_mask);
-    struct sigaction& previous = previousAction[signalNumber];
-    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
-        sigaction(signalNumber, &action, nullptr);
+    sigaction(signalNumber, &action, nullptr);
 }
 
 void DeleteAtExit()
@@ -227,8 +234,9 @@ void DeleteTempFilesOnEveryEnding()
 {
     ProcessTable();  // resolved here, never first in a handler
     endingProcess = getpid();
+    static const AlternateSignalStack callingThreadStack;  // released at exit, after the sweep below
     std::atexit(DeleteAtExit);
-    ForEachEndingSignal(HandleEnding);
+    ForEachEndingSignal(InstallEndingHandler);
 }
 
 }  // namespace win32

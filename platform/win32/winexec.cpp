@@ -3,6 +3,7 @@
 #include "win32/cmdline.h"
 #include "win32/error.h"
 #include "win32/path.h"
+#include "win32/signal_stack.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -79,6 +80,8 @@ private:
 void ReapWhenDone(pid_t child) {
     try {
         std::thread([child] {
+            // The ending's handler may run in this thread as well.
+            const win32::AlternateSignalStack signalStack;
             while (waitpid(child, nullptr, 0) == -1 && errno == EINTR) {
             }
         }).detach();

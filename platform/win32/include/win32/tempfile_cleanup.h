@@ -23,8 +23,11 @@ bool DeleteLiveTempFile(const char* posixPath, bool (*removeFile)(const char*));
 void DeleteLiveTempFiles();
 
 // From now on the live files are deleted at exit and on every signal whose default action ends
-// the process; the signal then takes the action it had before (a fault is raised again, so the
-// core or the crash report still comes). A signal that is ignored stays ignored.
+// the process and is still its action; the signal then takes its default action (a fault comes
+// again, so the core or the crash report still comes). A signal with any other action (ignored,
+// or a handler of the program's, a library's, a sanitizer's) keeps it as it was. The handler runs
+// on the thread's alternate stack: the calling thread gets one here, any other thread that may
+// get the signal makes its own (win32/signal_stack.h).
 void DeleteTempFilesOnEveryEnding();
 
 }  // namespace win32
