@@ -7,6 +7,7 @@
 #include "private_places.h"
 #include "scratch_dir.h"
 #include "simulated_gateway.h"
+#include "window_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -610,6 +611,66 @@ TEST_F(WindowTest, TypingAfterABoxClosedByTheMouseLandsInTheFieldThatHadTheFocus
 
     EXPECT_TRUE(Saved({"<username>demo.user</username>", "<password>pwrd</password>"}))
         << FileBytes(store_ / "config.xml");
+}
+
+// On a display without window manager, with the pointer away from the box: Return and Escape
+// close it, and typing goes on in the field that had the focus.
+TEST_F(WindowTest, ABoxTakesTheKeyboardWhereverThePointerIs) {
+    auto gateway = StartGateway({});
+    std::string window = StartSetupWindow();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    TypeAt(window, kPassword, "p");
+    for (const char* key : {"Return", "Escape"}) {
+        SCOPED_TRACE(key);
+        ClickAt(window, kSave);  // with no user name
+        ASSERT_TRUE(Eventually([] { return !VisibleWindow("^Invalid Username:$").empty(); }));
+        Output({"xdotool", "mousemove", "0", "0"});
+        Keys({key});
+        ASSERT_TRUE(Eventually([] { return VisibleWindow("^Invalid Username:$").empty(); }));
+        Type("w");
+    }
+    TypeAt(window, kUsername, "demo.user");
+    ClickAt(window, kSave);
+
+    EXPECT_TRUE(Saved({"<username>demo.user</username>", "<password>pww</password>"}))
+        << FileBytes(store_ / "config.xml");
+}
+
+// With the item list open, Tab and Shift+Tab choose the marked item, as Enter does, close the
+// list and go on in tab order: to the user name, and back from the item list to the password.
+TEST_F(WindowTest, TabInTheOpenItemListChoosesTheMarkedItemAndGoesOn) {
+    auto gateway = StartGateway({});
+    std::string window = StartSetupWindow();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    ClickAt(window, kItems);
+    Keys({"F4", "Down", "Tab"});
+    Type("demo.user");
+    Keys({"shift+Tab", "F4", "shift+Tab"});
+    Type("secret");
+    ClickAt(window, kSave);
+
+    EXPECT_TRUE(Saved({"<type>PPPoA</type>", "<username>demo.user</username>", "<password>secret</password>"}))
+        << FileBytes(store_ / "config.xml");
+}
+
+// While the item list is open, the keyboard is free for the window manager's keys, and its close
+// request (Alt+F4 there) closes the list and the wizard.
+TEST_F(WindowTest, TheOpenItemListLeavesTheWindowManagerItsKeysAndItsCloseRequest) {
+    std::string window = StartSetupWindow();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    // The list is a window of its own without a name.
+    const auto nameless = [] {
+        return Output({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"});
+    };
+    const std::string before = nameless();
+    ClickAt(window, kItems);
+    Keys({"F4"});
+    ASSERT_TRUE(Eventually([&] { return nameless() != before; })) << "no list opened";
+    EXPECT_TRUE(Eventually(KeyboardFree)) << "setup holds the keyboard";
+    ASSERT_TRUE(RequestClose(window));
+    int status = -1;
+    ASSERT_TRUE(Eventually([&] { return setup_->Ended(status); })) << "setup still runs";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 # taskbar entry, the English face and the CD's items, a panel button's pressed and released look,
 # the save's warning box, the wireless pane, a drag, boxes centred over the moved window, the
 # password field's mask and the selections it leaves alone, a scrolled field's left edge, the
-# close button, the message box of a CD without its index file, and the drop-down lists opened
-# by mouse and by key, with their scroll bar. Screenshots go to the artifacts.
+# close button, the message box of a CD without its index file, the drop-down lists opened by
+# mouse and by key, with their scroll bar, and boxes of long texts on the screen. Screenshots go
+# to the artifacts.
 # window_xvfb.sh <folder with setup and Plugin.dll> <sample CD> <artifacts folder>
 # Run through tests/in-private-runtime, which keeps the wizard's single-instance lock apart.
 set -euo pipefail
@@ -117,8 +118,9 @@ start "$work/cd" 493x249
 check "place (centred on the desktop)" "265,259" "$(window_place "$win")"
 decorations=$(xprop -id "$win" _MOTIF_WM_HINTS | sed -n 's/.*= *\(.*\)/\1/p' | cut -d, -f3 | tr -d ' ')
 check "window decorations (none)" "0x0" "$decorations"
-# Listed in the taskbar under the program's title, though it has no frame.
-case $(xprop -id "$win" _NET_WM_STATE) in *SKIP_TASKBAR*) fail "the window asks to be left out of the taskbar" ;; esac
+# Listed in the taskbar under the program's title, though it has no frame: mapped with no state,
+# which no client but the window manager may write once the window is mapped.
+check "window state" "_NET_WM_STATE:  not found." "$(xprop -id "$win" _NET_WM_STATE)"
 check "title" '"setup"' "$(xprop -id "$win" _NET_WM_NAME | sed -n 's/.*= *//p')"
 sleep 0.5
 import -window "$win" "$artifacts/window.png"
@@ -423,6 +425,51 @@ check_pixel "channel 5 unmarked" "$info_colour" $((lx + 70)) $((ly + 1 + 4 * 13 
 xdotool mousemove $((lx + 20)) $((ly + 1 + 2 * 13 + 6)) click 1
 wait_list closed
 check "chosen channel" "3" "$(field_text $((field_x + 30)) $((field_y + 10)))"
+
+xdotool mousemove $((X + 467 + 8)) $((Y + 7 + 8)) click 1
+wait_gone
+
+# --- Boxes of long texts: on the screen, the text wrapped, the caption cut -------------------
+make_cd "$work/long"
+caption=$(printf 'Long caption %.0s' $(seq 30) | cut -c1-300)
+# Words, then a run without blank that has to break inside; and a text of wide letters that
+# takes more lines at the usual width than the screen holds.
+text="$(printf 'A long text in words. %.0s' $(seq 20) | cut -c1-400)$(printf 'x%.0s' $(seq 200))"
+wide=$(printf 'WMW MWM %.0s' $(seq 256) | cut -c1-2047)
+printf '[EN]\nUname_wrong=%s\nUname_hint=%s\nUname_size=%s\nBytes=%s\n' "$caption" "$text" "$wide" "$wide" \
+  >"$work/long/msg.ini"
+start "$work/long" 493x249
+X=265 Y=259
+# Each box lies within the 1024 x 768 screen, and a click on its OK closes it.
+check_on_screen() {  # check_on_screen <what>
+  eval "$(xdotool getwindowgeometry --shell "$box" | sed 's/^/BOX_/')"
+  [ "$BOX_X" -ge 0 ] && [ "$BOX_Y" -ge 0 ] && [ $((BOX_X + BOX_WIDTH)) -le 1024 ] &&
+    [ $((BOX_Y + BOX_HEIGHT)) -le 768 ] ||
+    fail "$1: ${BOX_WIDTH}x$BOX_HEIGHT at $BOX_X,$BOX_Y, off the screen"
+  echo "ok: $1 on the screen, ${BOX_WIDTH}x$BOX_HEIGHT at $BOX_X,$BOX_Y"
+  xdotool mousemove $((BOX_X + BOX_WIDTH / 2)) $((BOX_Y + BOX_HEIGHT - 12 - 11)) click 1
+  for _ in $(seq 30); do
+    [ -z "$(timeout 2 xdotool search --onlyvisible --name '^Long caption' 2>/dev/null)" ] && return
+    sleep 0.1
+  done
+  fail "$1: a click on OK left the box"
+}
+# No user name: the long caption over the wrapped text.
+xdotool mousemove $((X + 169 + 95 + 40)) $((Y + 32 + 137 + 10)) click 1
+box_of_setup '^Long caption'
+import -window root "$artifacts/long-caption-box.png"
+name=$(xdotool getwindowname "$box")
+[ "${name%...}" != "$name" ] && [ "${caption#"${name%...}"}" != "$caption" ] ||
+  fail "caption shown: '$name'"
+echo "ok: caption cut to ${#name} characters"
+check_on_screen "box with a long caption and text"
+# A user name of 64 characters: the text of 4,098 wide letters and blanks.
+xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
+xdotool type "$(printf 'u%.0s' $(seq 64))"
+xdotool mousemove $((X + 169 + 95 + 40)) $((Y + 32 + 137 + 10)) click 1
+box_of_setup '^Long caption'
+import -window root "$artifacts/long-text-box.png"
+check_on_screen "box with a text taller than the screen at the usual width"
 
 xdotool mousemove $((X + 467 + 8)) $((Y + 7 + 8)) click 1
 wait_gone

@@ -1,5 +1,6 @@
 // The backend that shows the real window.
 #include "cp1254.h"
+#include "dropdown.h"
 #include "messagebox.h"
 #include "peers.h"
 
@@ -98,6 +99,9 @@ private:
             Input::FormMoved(form, left, top);
             return 1;
         }
+        // The toolkit refuses a close request while a list has its grab: the list goes first.
+        if (event == FL_CLOSE)
+            if (auto* list = dynamic_cast<DropDownList*>(Fl::grab())) list->Dismiss();
         const int taken = TakeKey(event) ? 1 : Fl::handle_(event, window);
         ReportFocus();
         return taken;
