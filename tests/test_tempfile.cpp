@@ -230,6 +230,42 @@ TEST_F(TempFile, MakesFilesOnlyWhereNoOneElseCanReplaceThem)
     }
 }
 
+// Nor where someone else can change the way to the folder: a folder on the way that others may
+// write in without the sticky bit, or an entry on the way that is not the user's or root's in a
+// sticky one, would let them put a folder of their own in its place.
+TEST_F(TempFile, MakesFilesOnlyWhereNoOneElseCanChangeTheWayThere)
+{
+    constexpr uid_t kSelf = static_cast<uid_t>(-1);
+    struct Case {
+        const char* name;
+        mode_t sharedMode;  // of the folder on the way
+        const char* way;    // from the scratch folder
+        uid_t linkOwner;
+        bool made;
+    } cases[] = {
+        {"a private folder in a shared one without the sticky bit", 0777, "shared/private", kSelf, false},
+        {"a private folder in a shared sticky one", 01777, "shared/private", kSelf, true},
+        {"a link in a shared folder without the sticky bit", 0777, "shared/link", kSelf, false},
+        {"the user's link in a shared sticky folder", 01777, "shared/link", kSelf, true},
+        {"another user's link in a shared sticky folder", 01777, "shared/link", 12345, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir scratch;
+        const fs::path shared = scratch.path() / "shared";
+        fs::create_directories(shared / "private");
+        fs::create_directory(scratch.path() / "elsewhere");
+        fs::create_directory_symlink("../elsewhere", shared / "link");
+        if (c.linkOwner != kSelf && lchown((shared / "link").c_str(), c.linkOwner, c.linkOwner) != 0) {
+            std::printf("[ SKIPPED  ] %s: another owner needs root\n", c.name);
+            continue;
+        }
+        ASSERT_EQ(chmod(shared.c_str(), c.sharedMode), 0);
+        EXPECT_EQ(MakesFileIn((scratch.path() / c.way).string(), false), c.made ? 0 : 1);
+        EXPECT_EQ(fs::is_empty(shared / "private") && fs::is_empty(scratch.path() / "elsewhere"), !c.made);
+    }
+}
+
 void Fault()
 {
     volatile int* nowhere = nullptr;

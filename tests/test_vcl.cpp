@@ -369,8 +369,12 @@ TEST_F(FrameworkTest, PictureFileMustBeARegularFileOfAtMost16MiB) {
 
 // The size a picture declares is checked before anything decodes it: more than 8192 pixels a side
 // make the file one that cannot be read, as a missing one; a frame header cut short is a bad picture.
+// The size is the one the decoder reads: it passes over bytes that are no marker (a stuffed FF 00
+// among them), so a frame header behind them counts, not a later one it skips inside a segment.
 TEST_F(FrameworkTest, PictureSizeIsBoundedBeforeItIsDecoded) {
     enum Outcome { Loads, FileError, BadPicture };
+    const auto frame = [](int width, int height) { return JpegOfSize(width, height).substr(8, 13); };
+    const std::string start("\xFF\xD8", 2);
     const struct {
         const char* name;
         std::string bytes;
@@ -381,6 +385,11 @@ TEST_F(FrameworkTest, PictureSizeIsBoundedBeforeItIsDecoded) {
         {"1x8193.jpg", JpegOfSize(1, 8193), FileError},
         {"65000x65000.jpg", JpegOfSize(65000, 65000), FileError},
         {"cut.jpg", JpegOfSize(30, 20).substr(0, 16), BadPicture},
+        {"stuffed.jpg",
+         start + std::string("\xFF\x00\x00\x13", 4) + frame(65000, 65000) + std::string("\xFF\xE1\x00\x0F", 4) +
+             frame(30, 20) + "\xFF\xD9",
+         FileError},
+        {"extraneous.jpg", start + std::string("\x00\x01", 2) + frame(65000, 65000) + "\xFF\xD9", FileError},
     };
     ScratchDir folder;
     folder.Write("A.JPG", JpegOfSize(120, 60));

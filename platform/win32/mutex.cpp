@@ -1,5 +1,6 @@
 #include "win32/mutex.h"
 
+#include "win32/descriptor.h"
 #include "win32/error.h"
 #include "win32/handle.h"
 #include "win32/outer_user.h"
@@ -19,23 +20,7 @@
 
 namespace {
 
-// An open descriptor, closed with the object.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor& operator=(Descriptor&&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
+using win32::Descriptor;
 
 // A handle on a named mutex: the lock files it holds, none for an unnamed mutex or for one that
 // another holder has. Closing it, or the end of the process, drops the holds.

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "win32/descriptor.h"
 #include "win32/error.h"
 #include "win32/outer_user.h"
 #include "win32/path.h"
@@ -58,32 +61,68 @@ bool IsRoot(uid_t owner)
            !win32::OuterId(overflow, outer);
 }
 
-// Whether no one else can rename or replace a file in the folder: it is the user's or root's, and
-// sticky if group or others may write in it.
-bool OnlyOursToReplace(int folder)
+// Whether the owner is the user or stands for root.
+bool Trusted(uid_t owner)
 {
-    struct stat status;
-    if (::fstat(folder, &status) != 0)
-        return false;
-    const bool owned = status.st_uid == ::geteuid() || IsRoot(status.st_uid);
-    const bool shared = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    return owned && (!shared || (status.st_mode & S_ISVTX) != 0);
+    return owner == ::geteuid() || IsRoot(owner);
 }
 
-struct OpenFolder {
-    explicit OpenFolder(const std::string& path)
-        : fd(::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
-    {
+// Whether no one else can rename or replace what the folder holds: it is the user's or root's, and
+// sticky if group or others may write in it. A sticky folder leaves each entry to its owner, so the
+// entry that a way takes through it must be the user's or root's too.
+bool OnlyOursToReplace(const struct stat& folder, const struct stat* entry = nullptr)
+{
+    const bool shared = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return Trusted(folder.st_uid) &&
+           (!shared || ((folder.st_mode & S_ISVTX) != 0 && (entry == nullptr || Trusted(entry->st_uid))));
+}
+
+win32::Descriptor Refused(int error)
+{
+    errno = error;
+    return win32::Descriptor(-1);
+}
+
+// The folder at the path, opened, when no one else can change the way to it or what it holds: each
+// folder on the way, its links followed one by one, and the folder itself pass OnlyOursToReplace.
+// Otherwise none, with errno EACCES where someone else could.
+win32::Descriptor OpenOwnFolder(std::string way)
+{
+    win32::Descriptor folder(::open(way.empty() || way[0] != '/' ? "." : "/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (int links = 0; folder;) {
+        struct stat status;
+        if (::fstat(folder.get(), &status) != 0)
+            return Refused(errno);
+        const std::size_t start = way.find_first_not_of('/');
+        if (start == std::string::npos)
+            return OnlyOursToReplace(status) ? std::move(folder) : Refused(EACCES);
+        const std::size_t end = std::min(way.find('/', start), way.size());
+        const std::string name = way.substr(start, end - start);
+        way.erase(0, end);
+        win32::Descriptor entry(::openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat entryStatus;
+        if (!entry || ::fstat(entry.get(), &entryStatus) != 0)
+            return Refused(errno);
+        if (!OnlyOursToReplace(status, &entryStatus))
+            return Refused(EACCES);
+        if (S_ISLNK(entryStatus.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t n = ::readlinkat(folder.get(), name.c_str(), target, sizeof target);
+            if (n <= 0)
+                return Refused(errno);
+            if (n == sizeof target || ++links > 40)
+                return Refused(n == sizeof target ? ENAMETOOLONG : ELOOP);
+            way.insert(0, target, static_cast<std::size_t>(n));
+            if (target[0] == '/')
+                folder = win32::Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        } else if (S_ISDIR(entryStatus.st_mode)) {
+            folder = std::move(entry);
+        } else {
+            return Refused(ENOTDIR);
+        }
     }
-    ~OpenFolder()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    const int fd;
-};
+    return folder;
+}
 
 }  // namespace
 
@@ -95,11 +134,10 @@ UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LP
         return FormName(lpPathName, lpPrefixString, uUnique & 0xFFFF, lpTempFileName) ? uUnique : 0;
 
     // The folder as it is now, links resolved: the file is made in the one that was checked.
-    const OpenFolder folder(win32::ToPosixPath(lpPathName));
-    if (folder.fd < 0)
-        return 0;
-    if (!OnlyOursToReplace(folder.fd)) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    const win32::Descriptor folder = OpenOwnFolder(win32::ToPosixPath(lpPathName));
+    if (!folder) {
+        if (errno == EACCES)
+            SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
 
@@ -112,7 +150,7 @@ UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LP
             number = 1;
         if (!FormName(lpPathName, lpPrefixString, number, lpTempFileName))
             return 0;
-        if (win32::CreateLiveTempFile(folder.fd, win32::ToPosixPath(lpTempFileName).c_str()))
+        if (win32::CreateLiveTempFile(folder.get(), win32::ToPosixPath(lpTempFileName).c_str()))
             return number;
         if (errno != EEXIST)
             return 0;

@@ -26,33 +26,36 @@ struct JpegSize {
     bool Fits() const { return width <= TPicture::MaxSide && height <= TPicture::MaxSide; }
 };
 
-// The size from the first frame header; nothing for data that is no JPEG.
+// Where the next marker's code is from `at` on, found as the decoder finds it: it passes over bytes
+// that are no marker, a stuffed FF 00 among them, and over fill bytes. `size` when none is left.
+std::size_t NextMarker(const unsigned char* data, std::size_t size, std::size_t at) {
+    for (;;) {
+        while (at < size && data[at] != 0xFF) ++at;
+        while (at < size && data[at] == 0xFF) ++at;
+        if (at >= size || data[at] != 0x00) return at;
+        ++at;
+    }
+}
+
+// The size from the first frame header, the one the decoder takes; nothing for data that is no JPEG.
 std::optional<JpegSize> ReadJpegSize(const unsigned char* data, std::size_t size) {
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
-    std::size_t at = 2;
-    while (at + 4 <= size) {
-        if (data[at] != 0xFF) return std::nullopt;
-        unsigned char marker = data[at + 1];
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            at += 2;
-            continue;
-        }
-        std::size_t length = (std::size_t{data[at + 2]} << 8) | data[at + 3];
-        if (length < 2 || at + 2 + length > size) return std::nullopt;
-        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    for (std::size_t at = NextMarker(data, size, 2); at < size; at = NextMarker(data, size, at)) {
+        const unsigned char marker = data[at++];
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;
+        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame before the data
+        if (at + 2 > size) return std::nullopt;
+        const std::size_t length = (std::size_t{data[at]} << 8) | data[at + 1];
+        if (length < 2 || at + length > size) return std::nullopt;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (length < 7) return std::nullopt;
-            int height = (data[at + 5] << 8) | data[at + 6];
-            int width = (data[at + 7] << 8) | data[at + 8];
+            const int height = (data[at + 3] << 8) | data[at + 4];
+            const int width = (data[at + 5] << 8) | data[at + 6];
             if (width == 0 || height == 0) return std::nullopt;
             return JpegSize{width, height};
         }
-        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame before the data
-        at += 2 + length;
+        at += length;
     }
     return std::nullopt;
 }

@@ -12,5 +12,6 @@ DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
 // one, and recorded as live (win32/tempfile_cleanup.h) until DeleteFileA deletes it; otherwise
 // the low 16 bits of uUnique are used and no file is made. 0 on failure; a file is made only
 // where it can be recorded, and only in a folder (links resolved) that is the user's or root's and
-// sticky if group or others may write in it: anywhere else the last error is ERROR_ACCESS_DENIED.
+// sticky if group or others may write in it, reached only through such folders (and, in a sticky
+// one, through entries of the user's or root's): anywhere else the last error is ERROR_ACCESS_DENIED.
 UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName);
