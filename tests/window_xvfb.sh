@@ -222,15 +222,24 @@ check_centred "warning box"
 
 # --- The password field: one "*" for each character, and nothing given away ---------------
 # Copies and cuts leave the clipboard as it was and delete nothing, and a selection by the mouse
-# is not offered as the primary selection.
+# is not offered as the primary selection: also after the user name's text was dragged away,
+# which leaves the toolkit ready to drag from the next field pressed.
 xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
 xdotool type '******'
+xdotool key ctrl+a
+xdotool mousemove $((X + 169 + 10 + 10)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 sleep 0.1 \
+  mousemove $((X + 169 + 10 + 40)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 mousemove $((X + 60)) $((Y + 100)) \
+  sleep 0.1 mouseup 1
 xdotool mousemove $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
 xdotool type 'Secret'
 printf 'copied before' | xclip -selection clipboard >/dev/null 2>&1
 printf 'selected before' | xclip -selection primary >/dev/null 2>&1
 xdotool mousemove $((X + 169 + 192 + 10)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 \
   mousemove $((X + 169 + 192 + 110)) $((Y + 32 + 31 + 77 + 11)) mouseup 1
+# A selection extended by Shift and a drag.
+xdotool keydown shift mousemove $((X + 169 + 192 + 30)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 sleep 0.1 \
+  mousemove $((X + 169 + 192 + 40)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 \
+  mousemove $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 mouseup 1 keyup shift
 xdotool click --repeat 2 1
 xdotool key ctrl+a ctrl+c ctrl+Insert ctrl+x shift+Delete
 sleep 0.3

@@ -134,8 +134,10 @@ private:
             // the middle button's release pastes.
             if (Fl::event_button() != FL_MIDDLE_MOUSE) return 1;
             break;
-        case FL_PUSH: {
-            // The mask is no text to drag away.
+        case FL_PUSH:
+        case FL_DRAG: {
+            // The mask is no text to drag away, also where a drag from another field left the
+            // toolkit ready to start one at the next move.
             const int drag = Fl::dnd_text_ops();
             Fl::dnd_text_ops(0);
             const int taken = Fl_Input::handle(event);
