@@ -23,12 +23,14 @@ public:
         input()->callback(OnTyped, this);
         // The arrow is no tab stop: its menu button has no menu of its own to open.
         menubutton()->clear_visible_focus();
-        // After end() no group is current, so the list is a window of its own.
+        // After end() no group is current, so the list is a window of its own. The field's window
+        // kept the display's keyboard while the list was open, unless another window took it
+        // since: closing without a choice leaves it where it is.
         list_ = std::make_unique<DropDownList>([this](int index) {
             if (index >= 0)
                 Choose(index);
             else
-                GiveFocus(*input());
+                input()->take_focus();
         });
     }
 
