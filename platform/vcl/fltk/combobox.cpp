@@ -1,6 +1,7 @@
 #include "cp1254.h"
 #include "dropdown.h"
 #include "focus.h"
+#include "leftedge.h"
 #include "peers.h"
 
 #include <FL/Fl.H>
@@ -49,6 +50,11 @@ public:
             return 1;
         }
         return RouteMouseAround(combo_, event, [&] { return Fl_Input_Choice::handle(event); });
+    }
+
+    void draw() override {
+        Fl_Input_Choice::draw();
+        CoverCutCharacter(*input());
     }
 
     // F4, Alt+Down and Alt+Up open the list; Down and Up choose the next and the previous item.
