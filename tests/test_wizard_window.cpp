@@ -226,6 +226,10 @@ protected:
         return std::distance(fs::directory_iterator(temp_), fs::directory_iterator());
     }
 
+    // The visible windows without a name, as an open list is.
+    static std::string Nameless() {
+        return Output({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"});
+    }
     static std::string VisibleWindow(const std::string& name) {
         std::istringstream found(Output({"xdotool", "search", "--onlyvisible", "--name", name}));
         std::string window;
@@ -658,19 +662,36 @@ TEST_F(WindowTest, TabInTheOpenItemListChoosesTheMarkedItemAndGoesOn) {
 TEST_F(WindowTest, TheOpenItemListLeavesTheWindowManagerItsKeysAndItsCloseRequest) {
     std::string window = StartSetupWindow();
     ASSERT_FALSE(window.empty()) << "no setup window";
-    // The list is a window of its own without a name.
-    const auto nameless = [] {
-        return Output({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"});
-    };
-    const std::string before = nameless();
+    const std::string before = Nameless();
     ClickAt(window, kItems);
     Keys({"F4"});
-    ASSERT_TRUE(Eventually([&] { return nameless() != before; })) << "no list opened";
+    ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
     EXPECT_TRUE(Eventually(KeyboardFree)) << "setup holds the keyboard";
     ASSERT_TRUE(RequestClose(window));
     int status = -1;
     ASSERT_TRUE(Eventually([&] { return setup_->Ended(status); })) << "setup still runs";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// When another window takes the keyboard (the user switches programs), the open item list
+// closes choosing nothing, lets the pointer go and leaves the keyboard there, also where the
+// wizard had a key newer than the switch: the next click saves the first item.
+TEST_F(WindowTest, TheOpenItemListClosesWhenAnotherWindowTakesTheKeyboard) {
+    auto gateway = StartGateway({});
+    std::string window = StartSetup("secret");
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    const std::string before = Nameless();
+    ClickAt(window, kItems);
+    Keys({"F4"});
+    ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+    OtherWindow other;
+    Keys({"Down"});
+    ASSERT_TRUE(other.TakeFocus());
+    EXPECT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
+    EXPECT_TRUE(other.HasFocus()) << "setup took the keyboard back";
+    ClickAt(window, kSave);
+
+    EXPECT_TRUE(Saved({"<type>PPPoE</type>", "<username>demo.user</username>"})) << FileBytes(store_ / "config.xml");
 }
 
 }  // namespace

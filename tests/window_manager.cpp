@@ -38,3 +38,47 @@ bool RequestClose(const std::string& window) {
     XSync(display.get(), False);
     return sent;
 }
+
+struct OtherWindow::State {
+    DisplayPtr display;
+    Window window = None;
+    Time made = CurrentTime;
+};
+
+OtherWindow::OtherWindow() : state_(std::make_unique<State>()) {
+    state_->display.reset(XOpenDisplay(nullptr));
+    Display* display = state_->display.get();
+    if (display == nullptr) return;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    XSelectInput(display, window, StructureNotifyMask | PropertyChangeMask);
+    XMapWindow(display, window);
+    // Its name, whose change brings the display's time.
+    XStoreName(display, window, "other");
+    bool mapped = false, named = false;
+    while (!mapped || !named) {
+        XEvent event;
+        XWindowEvent(display, window, StructureNotifyMask | PropertyChangeMask, &event);
+        mapped = mapped || event.type == MapNotify;
+        if (event.type == PropertyNotify) {
+            state_->made = event.xproperty.time;
+            named = true;
+        }
+    }
+    state_->window = window;
+}
+
+OtherWindow::~OtherWindow() = default;
+
+bool OtherWindow::TakeFocus() {
+    if (state_->window == None) return false;
+    XSetInputFocus(state_->display.get(), state_->window, RevertToPointerRoot, state_->made);
+    return HasFocus();
+}
+
+bool OtherWindow::HasFocus() const {
+    if (state_->window == None) return false;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(state_->display.get(), &focus, &revert);
+    return focus == state_->window;
+}

@@ -222,15 +222,24 @@ check_centred "warning box"
 
 # --- The password field: one "*" for each character, and nothing given away ---------------
 # Copies and cuts leave the clipboard as it was and delete nothing, and a selection by the mouse
-# is not offered as the primary selection.
+# is not offered as the primary selection: also after the user name's text was dragged away,
+# which leaves the toolkit ready to drag from the next field pressed.
 xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
 xdotool type '******'
+xdotool key ctrl+a
+xdotool mousemove $((X + 169 + 10 + 10)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 sleep 0.1 \
+  mousemove $((X + 169 + 10 + 40)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 mousemove $((X + 60)) $((Y + 100)) \
+  sleep 0.1 mouseup 1
 xdotool mousemove $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
 xdotool type 'Secret'
 printf 'copied before' | xclip -selection clipboard >/dev/null 2>&1
 printf 'selected before' | xclip -selection primary >/dev/null 2>&1
 xdotool mousemove $((X + 169 + 192 + 10)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 \
   mousemove $((X + 169 + 192 + 110)) $((Y + 32 + 31 + 77 + 11)) mouseup 1
+# A selection extended by Shift and a drag.
+xdotool keydown shift mousemove $((X + 169 + 192 + 30)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 sleep 0.1 \
+  mousemove $((X + 169 + 192 + 40)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 \
+  mousemove $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 mouseup 1 keyup shift
 xdotool click --repeat 2 1
 xdotool key ctrl+a ctrl+c ctrl+Insert ctrl+x shift+Delete
 sleep 0.3
@@ -281,20 +290,33 @@ xdotool key ctrl+a
 xdotool type "$(printf 'W %.0s' $(seq 30))"
 xdotool key End $(printf 'Left %.0s' $(seq 30))
 xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 25 + 11)) click 1
-# The widths of the runs of columns with ink in the field's text area, from its left edge.
-ink_runs() {
-  convert "$artifacts/scrolled-back.png" -crop "163x19+$((169 + 10 + 2))+$((32 + 31 + 77 + 2))" +repage \
+# The widths of the runs of columns with ink in a field's text area 163 pixels wide, from its
+# left edge at x, y in the window.
+ink_runs() {  # ink_runs <picture> <x> <y>
+  convert "$1" -crop "163x19+$2+$3" +repage \
     -fill white +opaque '#FFFFE1' -fill black -opaque '#FFFFE1' -scale '163x1!' -depth 8 txt:- |
     awk 'NR > 1 { if ($0 ~ /#000000/) { if (n) print n; n = 0 } else n++ } END { if (n) print n }'
 }
-for _ in $(seq 30); do
-  import -window "$win" "$artifacts/scrolled-back.png"
-  read -r first second _ <<<"$(ink_runs | tr '\n' ' ')"
-  [ -n "$second" ] && [ "$first" = "$second" ] && break
-  sleep 0.1
-done
-[ -n "$second" ] || fail "the scrolled user name shows fewer than two letters"
-check "ink width of the first letter after End and Left (that of the next)" "$second" "$first"
+# Checks until the first letter's ink is as wide as the next one's.
+check_first_letter() {  # check_first_letter <what> <picture> <x> <y>
+  for _ in $(seq 30); do
+    import -window "$win" "$2"
+    read -r first second _ <<<"$(ink_runs "$2" "$3" "$4" | tr '\n' ' ')"
+    [ -n "$second" ] && [ "$first" = "$second" ] && break
+    sleep 0.1
+  done
+  [ -n "$second" ] || fail "$1: fewer than two letters"
+  check "$1: ink width of the first letter (that of the next)" "$second" "$first"
+}
+check_first_letter "user name after End and Left" "$artifacts/scrolled-back.png" $((169 + 10 + 2)) $((32 + 31 + 77 + 2))
+# So does the item list's field, typed into likewise (at 10,25 in Panel1).
+xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 25 + 11)) click 1
+xdotool key ctrl+a
+xdotool type "$(printf 'W %.0s' $(seq 40))"
+xdotool key End $(printf 'Left %.0s' $(seq 30))
+xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
+check_first_letter "item list's field after End and Left" "$artifacts/scrolled-item.png" $((169 + 10 + 2)) \
+  $((32 + 31 + 25 + 2))
 
 # The "X" ends the program.
 xdotool mousemove $((X + 467 + 8)) $((Y + 7 + 8)) click 1

@@ -20,4 +20,11 @@ void GiveFocus(Fl_Widget& widget) {
     if (Fl_Window* window = widget.top_window()) TakeKeyboard(*window, fl_event_time);
 }
 
+bool LostKeyboard(int event) {
+    if (event != FL_UNFOCUS || fl_xevent == nullptr || fl_xevent->type != FocusOut) return false;
+    const XFocusChangeEvent& change = fl_xevent->xfocus;
+    return (change.mode == NotifyNormal || change.mode == NotifyWhileGrabbed) && change.detail != NotifyInferior &&
+           change.detail != NotifyPointer;
+}
+
 }  // namespace vcl::fltk

@@ -15,4 +15,8 @@ void TakeKeyboard(Fl_Window& window, unsigned long time);
 // The widget takes the toolkit's focus and its window the display's, as of the event at hand.
 void GiveFocus(Fl_Widget& widget);
 
+// Whether the event at hand tells that the display's keyboard focus has left the window for
+// another one, not only for a grab while it lasts.
+bool LostKeyboard(int event);
+
 }  // namespace vcl::fltk
