@@ -7,6 +7,7 @@
 #include "private_places.h"
 #include "scratch_dir.h"
 #include "simulated_gateway.h"
+#include "window_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,10 @@ protected:
         return std::distance(fs::directory_iterator(temp_), fs::directory_iterator());
     }
 
+    // The visible windows without a name, as an open list is.
+    static std::string Nameless() {
+        return Output({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"});
+    }
     static std::string VisibleWindow(const std::string& name) {
         std::istringstream found(Output({"xdotool", "search", "--onlyvisible", "--name", name}));
         std::string window;
@@ -610,6 +615,83 @@ TEST_F(WindowTest, TypingAfterABoxClosedByTheMouseLandsInTheFieldThatHadTheFocus
 
     EXPECT_TRUE(Saved({"<username>demo.user</username>", "<password>pwrd</password>"}))
         << FileBytes(store_ / "config.xml");
+}
+
+// On a display without window manager, with the pointer away from the box: Return and Escape
+// close it, and typing goes on in the field that had the focus.
+TEST_F(WindowTest, ABoxTakesTheKeyboardWhereverThePointerIs) {
+    auto gateway = StartGateway({});
+    std::string window = StartSetupWindow();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    TypeAt(window, kPassword, "p");
+    for (const char* key : {"Return", "Escape"}) {
+        SCOPED_TRACE(key);
+        ClickAt(window, kSave);  // with no user name
+        ASSERT_TRUE(Eventually([] { return !VisibleWindow("^Invalid Username:$").empty(); }));
+        Output({"xdotool", "mousemove", "0", "0"});
+        Keys({key});
+        ASSERT_TRUE(Eventually([] { return VisibleWindow("^Invalid Username:$").empty(); }));
+        Type("w");
+    }
+    TypeAt(window, kUsername, "demo.user");
+    ClickAt(window, kSave);
+
+    EXPECT_TRUE(Saved({"<username>demo.user</username>", "<password>pww</password>"}))
+        << FileBytes(store_ / "config.xml");
+}
+
+// With the item list open, Tab and Shift+Tab choose the marked item, as Enter does, close the
+// list and go on in tab order: to the user name, and back from the item list to the password.
+TEST_F(WindowTest, TabInTheOpenItemListChoosesTheMarkedItemAndGoesOn) {
+    auto gateway = StartGateway({});
+    std::string window = StartSetupWindow();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    ClickAt(window, kItems);
+    Keys({"F4", "Down", "Tab"});
+    Type("demo.user");
+    Keys({"shift+Tab", "F4", "shift+Tab"});
+    Type("secret");
+    ClickAt(window, kSave);
+
+    EXPECT_TRUE(Saved({"<type>PPPoA</type>", "<username>demo.user</username>", "<password>secret</password>"}))
+        << FileBytes(store_ / "config.xml");
+}
+
+// While the item list is open, the keyboard is free for the window manager's keys, and its close
+// request (Alt+F4 there) closes the list and the wizard.
+TEST_F(WindowTest, TheOpenItemListLeavesTheWindowManagerItsKeysAndItsCloseRequest) {
+    std::string window = StartSetupWindow();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    const std::string before = Nameless();
+    ClickAt(window, kItems);
+    Keys({"F4"});
+    ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+    EXPECT_TRUE(Eventually(KeyboardFree)) << "setup holds the keyboard";
+    ASSERT_TRUE(RequestClose(window));
+    int status = -1;
+    ASSERT_TRUE(Eventually([&] { return setup_->Ended(status); })) << "setup still runs";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// When another window takes the keyboard (the user switches programs), the open item list
+// closes choosing nothing, lets the pointer go and leaves the keyboard there, also where the
+// wizard had a key newer than the switch: the next click saves the first item.
+TEST_F(WindowTest, TheOpenItemListClosesWhenAnotherWindowTakesTheKeyboard) {
+    auto gateway = StartGateway({});
+    std::string window = StartSetup("secret");
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    const std::string before = Nameless();
+    ClickAt(window, kItems);
+    Keys({"F4"});
+    ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+    OtherWindow other;
+    Keys({"Down"});
+    ASSERT_TRUE(other.TakeFocus());
+    EXPECT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
+    EXPECT_TRUE(other.HasFocus()) << "setup took the keyboard back";
+    ClickAt(window, kSave);
+
+    EXPECT_TRUE(Saved({"<type>PPPoE</type>", "<username>demo.user</username>"})) << FileBytes(store_ / "config.xml");
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 # taskbar entry, the English face and the CD's items, a panel button's pressed and released look,
 # the save's warning box, the wireless pane, a drag, boxes centred over the moved window, the
 # password field's mask and the selections it leaves alone, a scrolled field's left edge, the
-# close button, the message box of a CD without its index file, and the drop-down lists opened
-# by mouse and by key, with their scroll bar. Screenshots go to the artifacts.
+# close button, the message box of a CD without its index file, the drop-down lists opened by
+# mouse and by key, with their scroll bar, and boxes of long texts on the screen. Screenshots go
+# to the artifacts.
 # window_xvfb.sh <folder with setup and Plugin.dll> <sample CD> <artifacts folder>
 # Run through tests/in-private-runtime, which keeps the wizard's single-instance lock apart.
 set -euo pipefail
@@ -117,8 +118,9 @@ start "$work/cd" 493x249
 check "place (centred on the desktop)" "265,259" "$(window_place "$win")"
 decorations=$(xprop -id "$win" _MOTIF_WM_HINTS | sed -n 's/.*= *\(.*\)/\1/p' | cut -d, -f3 | tr -d ' ')
 check "window decorations (none)" "0x0" "$decorations"
-# Listed in the taskbar under the program's title, though it has no frame.
-case $(xprop -id "$win" _NET_WM_STATE) in *SKIP_TASKBAR*) fail "the window asks to be left out of the taskbar" ;; esac
+# Listed in the taskbar under the program's title, though it has no frame: mapped with no state,
+# which no client but the window manager may write once the window is mapped.
+check "window state" "_NET_WM_STATE:  not found." "$(xprop -id "$win" _NET_WM_STATE)"
 check "title" '"setup"' "$(xprop -id "$win" _NET_WM_NAME | sed -n 's/.*= *//p')"
 sleep 0.5
 import -window "$win" "$artifacts/window.png"
@@ -220,15 +222,24 @@ check_centred "warning box"
 
 # --- The password field: one "*" for each character, and nothing given away ---------------
 # Copies and cuts leave the clipboard as it was and delete nothing, and a selection by the mouse
-# is not offered as the primary selection.
+# is not offered as the primary selection: also after the user name's text was dragged away,
+# which leaves the toolkit ready to drag from the next field pressed.
 xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
 xdotool type '******'
+xdotool key ctrl+a
+xdotool mousemove $((X + 169 + 10 + 10)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 sleep 0.1 \
+  mousemove $((X + 169 + 10 + 40)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 mousemove $((X + 60)) $((Y + 100)) \
+  sleep 0.1 mouseup 1
 xdotool mousemove $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
 xdotool type 'Secret'
 printf 'copied before' | xclip -selection clipboard >/dev/null 2>&1
 printf 'selected before' | xclip -selection primary >/dev/null 2>&1
 xdotool mousemove $((X + 169 + 192 + 10)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 \
   mousemove $((X + 169 + 192 + 110)) $((Y + 32 + 31 + 77 + 11)) mouseup 1
+# A selection extended by Shift and a drag.
+xdotool keydown shift mousemove $((X + 169 + 192 + 30)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 sleep 0.1 \
+  mousemove $((X + 169 + 192 + 40)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 \
+  mousemove $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 mouseup 1 keyup shift
 xdotool click --repeat 2 1
 xdotool key ctrl+a ctrl+c ctrl+Insert ctrl+x shift+Delete
 sleep 0.3
@@ -279,20 +290,33 @@ xdotool key ctrl+a
 xdotool type "$(printf 'W %.0s' $(seq 30))"
 xdotool key End $(printf 'Left %.0s' $(seq 30))
 xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 25 + 11)) click 1
-# The widths of the runs of columns with ink in the field's text area, from its left edge.
-ink_runs() {
-  convert "$artifacts/scrolled-back.png" -crop "163x19+$((169 + 10 + 2))+$((32 + 31 + 77 + 2))" +repage \
+# The widths of the runs of columns with ink in a field's text area 163 pixels wide, from its
+# left edge at x, y in the window.
+ink_runs() {  # ink_runs <picture> <x> <y>
+  convert "$1" -crop "163x19+$2+$3" +repage \
     -fill white +opaque '#FFFFE1' -fill black -opaque '#FFFFE1' -scale '163x1!' -depth 8 txt:- |
     awk 'NR > 1 { if ($0 ~ /#000000/) { if (n) print n; n = 0 } else n++ } END { if (n) print n }'
 }
-for _ in $(seq 30); do
-  import -window "$win" "$artifacts/scrolled-back.png"
-  read -r first second _ <<<"$(ink_runs | tr '\n' ' ')"
-  [ -n "$second" ] && [ "$first" = "$second" ] && break
-  sleep 0.1
-done
-[ -n "$second" ] || fail "the scrolled user name shows fewer than two letters"
-check "ink width of the first letter after End and Left (that of the next)" "$second" "$first"
+# Checks until the first letter's ink is as wide as the next one's.
+check_first_letter() {  # check_first_letter <what> <picture> <x> <y>
+  for _ in $(seq 30); do
+    import -window "$win" "$2"
+    read -r first second _ <<<"$(ink_runs "$2" "$3" "$4" | tr '\n' ' ')"
+    [ -n "$second" ] && [ "$first" = "$second" ] && break
+    sleep 0.1
+  done
+  [ -n "$second" ] || fail "$1: fewer than two letters"
+  check "$1: ink width of the first letter (that of the next)" "$second" "$first"
+}
+check_first_letter "user name after End and Left" "$artifacts/scrolled-back.png" $((169 + 10 + 2)) $((32 + 31 + 77 + 2))
+# So does the item list's field, typed into likewise (at 10,25 in Panel1).
+xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 25 + 11)) click 1
+xdotool key ctrl+a
+xdotool type "$(printf 'W %.0s' $(seq 40))"
+xdotool key End $(printf 'Left %.0s' $(seq 30))
+xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
+check_first_letter "item list's field after End and Left" "$artifacts/scrolled-item.png" $((169 + 10 + 2)) \
+  $((32 + 31 + 25 + 2))
 
 # The "X" ends the program.
 xdotool mousemove $((X + 467 + 8)) $((Y + 7 + 8)) click 1
@@ -423,6 +447,51 @@ check_pixel "channel 5 unmarked" "$info_colour" $((lx + 70)) $((ly + 1 + 4 * 13 
 xdotool mousemove $((lx + 20)) $((ly + 1 + 2 * 13 + 6)) click 1
 wait_list closed
 check "chosen channel" "3" "$(field_text $((field_x + 30)) $((field_y + 10)))"
+
+xdotool mousemove $((X + 467 + 8)) $((Y + 7 + 8)) click 1
+wait_gone
+
+# --- Boxes of long texts: on the screen, the text wrapped, the caption cut -------------------
+make_cd "$work/long"
+caption=$(printf 'Long caption %.0s' $(seq 30) | cut -c1-300)
+# Words, then a run without blank that has to break inside; and a text of wide letters that
+# takes more lines at the usual width than the screen holds.
+text="$(printf 'A long text in words. %.0s' $(seq 20) | cut -c1-400)$(printf 'x%.0s' $(seq 200))"
+wide=$(printf 'WMW MWM %.0s' $(seq 256) | cut -c1-2047)
+printf '[EN]\nUname_wrong=%s\nUname_hint=%s\nUname_size=%s\nBytes=%s\n' "$caption" "$text" "$wide" "$wide" \
+  >"$work/long/msg.ini"
+start "$work/long" 493x249
+X=265 Y=259
+# Each box lies within the 1024 x 768 screen, and a click on its OK closes it.
+check_on_screen() {  # check_on_screen <what>
+  eval "$(xdotool getwindowgeometry --shell "$box" | sed 's/^/BOX_/')"
+  [ "$BOX_X" -ge 0 ] && [ "$BOX_Y" -ge 0 ] && [ $((BOX_X + BOX_WIDTH)) -le 1024 ] &&
+    [ $((BOX_Y + BOX_HEIGHT)) -le 768 ] ||
+    fail "$1: ${BOX_WIDTH}x$BOX_HEIGHT at $BOX_X,$BOX_Y, off the screen"
+  echo "ok: $1 on the screen, ${BOX_WIDTH}x$BOX_HEIGHT at $BOX_X,$BOX_Y"
+  xdotool mousemove $((BOX_X + BOX_WIDTH / 2)) $((BOX_Y + BOX_HEIGHT - 12 - 11)) click 1
+  for _ in $(seq 30); do
+    [ -z "$(timeout 2 xdotool search --onlyvisible --name '^Long caption' 2>/dev/null)" ] && return
+    sleep 0.1
+  done
+  fail "$1: a click on OK left the box"
+}
+# No user name: the long caption over the wrapped text.
+xdotool mousemove $((X + 169 + 95 + 40)) $((Y + 32 + 137 + 10)) click 1
+box_of_setup '^Long caption'
+import -window root "$artifacts/long-caption-box.png"
+name=$(xdotool getwindowname "$box")
+[ "${name%...}" != "$name" ] && [ "${caption#"${name%...}"}" != "$caption" ] ||
+  fail "caption shown: '$name'"
+echo "ok: caption cut to ${#name} characters"
+check_on_screen "box with a long caption and text"
+# A user name of 64 characters: the text of 4,098 wide letters and blanks.
+xdotool mousemove $((X + 169 + 10 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
+xdotool type "$(printf 'u%.0s' $(seq 64))"
+xdotool mousemove $((X + 169 + 95 + 40)) $((Y + 32 + 137 + 10)) click 1
+box_of_setup '^Long caption'
+import -window root "$artifacts/long-text-box.png"
+check_on_screen "box with a text taller than the screen at the usual width"
 
 xdotool mousemove $((X + 467 + 8)) $((Y + 7 + 8)) click 1
 wait_gone

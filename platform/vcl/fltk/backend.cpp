@@ -1,5 +1,7 @@
 // The backend that shows the real window.
 #include "cp1254.h"
+#include "dropdown.h"
+#include "focus.h"
 #include "messagebox.h"
 #include "peers.h"
 
@@ -98,6 +100,10 @@ private:
             Input::FormMoved(form, left, top);
             return 1;
         }
+        // The toolkit refuses a close request while a list has its grab, and keeps the list open
+        // over the window that took the keyboard: the list goes first, choosing nothing.
+        if (event == FL_CLOSE || LostKeyboard(event))
+            if (auto* list = dynamic_cast<DropDownList*>(Fl::grab())) list->Dismiss();
         const int taken = TakeKey(event) ? 1 : Fl::handle_(event, window);
         ReportFocus();
         return taken;

@@ -1,6 +1,7 @@
 #include "cp1254.h"
 #include "dropdown.h"
 #include "focus.h"
+#include "leftedge.h"
 #include "peers.h"
 
 #include <FL/Fl.H>
@@ -23,12 +24,14 @@ public:
         input()->callback(OnTyped, this);
         // The arrow is no tab stop: its menu button has no menu of its own to open.
         menubutton()->clear_visible_focus();
-        // After end() no group is current, so the list is a window of its own.
+        // After end() no group is current, so the list is a window of its own. The field's window
+        // kept the display's keyboard while the list was open, unless another window took it
+        // since: closing without a choice leaves it where it is.
         list_ = std::make_unique<DropDownList>([this](int index) {
             if (index >= 0)
                 Choose(index);
             else
-                GiveFocus(*input());
+                input()->take_focus();
         });
     }
 
@@ -47,6 +50,11 @@ public:
             return 1;
         }
         return RouteMouseAround(combo_, event, [&] { return Fl_Input_Choice::handle(event); });
+    }
+
+    void draw() override {
+        Fl_Input_Choice::draw();
+        CoverCutCharacter(*input());
     }
 
     // F4, Alt+Down and Alt+Up open the list; Down and Up choose the next and the previous item.

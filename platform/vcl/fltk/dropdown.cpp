@@ -1,9 +1,11 @@
 #include "dropdown.h"
 
+#include "focus.h"
 #include "peers.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 
@@ -82,7 +84,11 @@ void DropDownList::Open(const Fl_Widget& field, std::vector<std::string> items, 
     Mark(marked);
     opened_ = marked_;
     show();
+    // The list has the mouse and the keys, as the toolkit's grab routes them. The keyboard itself
+    // stays with the field's window, so that the window manager's keys (Alt+F4) work as ever.
     Fl::grab(this);
+    XUngrabKeyboard(fl_display, fl_event_time);
+    if (Fl_Window* owner = field.top_window()) TakeKeyboard(*owner, fl_event_time);
 }
 
 void DropDownList::Hide() {
@@ -159,6 +165,12 @@ int DropDownList::handle(int event) {
             return 1;
         }
         switch (key) {
+        case FL_Tab:
+            // Tab and Shift+Tab choose the marked item, as Enter does, and go on in tab order.
+            if (!IsTab()) break;
+            Close(marked_);
+            TakeKey(FL_KEYBOARD);
+            break;
         case FL_Up:
             Mark(marked_ < 0 ? 0 : marked_ - 1);
             break;

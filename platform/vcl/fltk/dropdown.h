@@ -44,7 +44,8 @@ public:
     // Opens the items (UTF-8) under the field, the item `marked` highlighted (-1: none).
     void Open(const Fl_Widget& field, std::vector<std::string> items, int marked, const Look& look);
 
-    bool IsOpen() const { return visible() != 0; }
+    // Closes the list choosing nothing, as Escape does.
+    void Dismiss() { Close(-1); }
 
     int handle(int event) override;
     void draw() override;

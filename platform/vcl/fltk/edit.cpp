@@ -1,15 +1,14 @@
 #include "cp1254.h"
+#include "leftedge.h"
 #include "peers.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
-#include <FL/fl_draw.H>
 #include <FL/fl_utf8.h>
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cmath>
 #include <string>
 
 namespace vcl::fltk {
@@ -46,7 +45,7 @@ public:
 
     void draw() override {
         Fl_Input::draw();
-        CoverCutCharacter();
+        CoverCutCharacter(*this);
     }
 
     // The field's text in UTF-8.
@@ -69,34 +68,6 @@ public:
     }
 
 private:
-    // The toolkit scrolls a long text by pixels; the character cut by the left edge is covered,
-    // so that the field shows whole characters there.
-    void CoverCutCharacter() {
-        if (xscroll() <= 0) return;
-        const int left = x() + Fl::box_dx(box());
-        const double origin = left + 1 - xscroll();  // where the toolkit starts the text: a pixel in
-        fl_font(textfont(), textsize());
-        const char* text = value();
-        const char* end = text + size();
-        for (const char* c = text; c < end;) {
-            const char* next = fl_utf8fwd(c + 1, text, end);
-            // Measured as the toolkit places the text: by the width of all before.
-            const int charLeft = static_cast<int>(origin + fl_width(text, static_cast<int>(c - text)));
-            const int charRight = static_cast<int>(std::ceil(origin + fl_width(text, static_cast<int>(next - text))));
-            if (charRight > left) {
-                if (charLeft >= left) return;
-                const int at = static_cast<int>(c - text);
-                const bool selected = Fl::focus() == this && at >= std::min(position(), mark()) &&
-                                      at < std::max(position(), mark());
-                Fl_Color background = selected ? selection_color() : color();
-                fl_color(active_r() ? background : fl_inactive(background));
-                fl_rectf(left, y() + Fl::box_dy(box()), charRight - left, h() - Fl::box_dh(box()));
-                return;
-            }
-            c = next;
-        }
-    }
-
     std::string Shown(const std::string& text) const {
         if (mask_.empty()) return text;
         std::string shown;
@@ -134,8 +105,10 @@ private:
             // the middle button's release pastes.
             if (Fl::event_button() != FL_MIDDLE_MOUSE) return 1;
             break;
-        case FL_PUSH: {
-            // The mask is no text to drag away.
+        case FL_PUSH:
+        case FL_DRAG: {
+            // The mask is no text to drag away, also where a drag from another field left the
+            // toolkit ready to start one at the next move.
             const int drag = Fl::dnd_text_ops();
             Fl::dnd_text_ops(0);
             const int taken = Fl_Input::handle(event);

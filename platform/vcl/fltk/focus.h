@@ -1,12 +1,22 @@
-// Giving the keyboard focus back to a widget once a box or a list that had it is gone.
+// The keyboard focus for a window or widget that the user's action brought up or back: the
+// toolkit's, and the display's, so that typing goes there also where no window manager hands the
+// focus on.
 #pragma once
 
 #include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
 
 namespace vcl::fltk {
 
-// The widget takes the toolkit's focus and its window the display's, so that typing goes there
-// also where no window manager hands the focus on.
+// The shown window takes the display's focus as of the X server time of the user's action that
+// led here (0 where there was none: the time of the request).
+void TakeKeyboard(Fl_Window& window, unsigned long time);
+
+// The widget takes the toolkit's focus and its window the display's, as of the event at hand.
 void GiveFocus(Fl_Widget& widget);
+
+// Whether the event at hand tells that the display's keyboard focus has left the window for
+// another one, not only for a grab while it lasts.
+bool LostKeyboard(int event);
 
 }  // namespace vcl::fltk

@@ -22,6 +22,12 @@ public:
         callback(OnClose, this);
     }
 
+    // Listed in the taskbar though it has no frame.
+    void show() override {
+        if (!shown()) MakeListedWindow(*this);
+        Fl_Double_Window::show();
+    }
+
     int handle(int event) override {
         if (Fl_Double_Window::handle(event)) return 1;
         return RouteMouse(form_, event) ? 1 : 0;
@@ -57,11 +63,9 @@ protected:
             window_->color(ToFlColor(form_.Color()));
             break;
         case Change::Visible:
-            if (form_.Visible()) {
-                ShowInTaskbar(*window_);
+            if (form_.Visible())
                 if (TWinControl* active = form_.ActiveControl())
                     if (ControlPeer* peer = PeerOf(*active)) peer->Widget().take_focus();
-            }
             break;
         default:
             break;

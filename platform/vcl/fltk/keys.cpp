@@ -11,7 +11,7 @@ namespace {
 // The toolkit's own navigation follows the stacking order and stays inside each group; the
 // framework knows the tab order.
 bool MoveFocusByTab(TWinControl& current) {
-    if (Fl::event_key() != FL_Tab || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0) return false;
+    if (!IsTab()) return false;
     TForm* form = current.ParentForm();
     if (form == nullptr) return false;
     TWinControl* next = form->FindNextControl(&current, (Fl::event_state() & FL_SHIFT) == 0);
@@ -27,6 +27,8 @@ bool MoveFocusByTab(TWinControl& current) {
 bool IsEnter() { return Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter; }
 
 }  // namespace
+
+bool IsTab() { return Fl::event_key() == FL_Tab && (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) == 0; }
 
 bool TakeKey(int event) {
     // An open list has the keys itself.

@@ -1,16 +1,19 @@
 #include "messagebox.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "focus.h"
 #include "fonts.h"
+#include "textfit.h"
 
 namespace vcl::fltk {
 namespace {
@@ -20,6 +23,8 @@ constexpr int kIconSize = 32;
 constexpr int kMaxTextWidth = 420;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
+// Kept free at each edge of the screen, for the frame that the desktop puts round the box.
+constexpr int kScreenMargin = 32;
 // A title bar's text, and the room its icon and buttons take beside it.
 constexpr Fl_Font kCaptionFont = FL_HELVETICA_BOLD;
 constexpr int kCaptionSize = 14;
@@ -65,15 +70,58 @@ private:
     BoxIcon icon_;
 };
 
-// A label that draws its text as it is: no "@" symbols, no "&" shortcuts.
-class PlainText : public Fl_Box {
+// The box's text in its lines, drawn as they are: no "@" symbols, no "&" shortcuts.
+class TextLines : public Fl_Widget {
 public:
-    using Fl_Box::Fl_Box;
+    TextLines(int x, int y, int w, int h, std::vector<std::string> lines, Fl_Font font, int size)
+        : Fl_Widget(x, y, w, h), lines_(std::move(lines)), font_(font), size_(size) {}
+
     void draw() override {
-        fl_font(labelfont(), labelsize());
-        fl_color(labelcolor());
-        fl_draw(label(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_WRAP | FL_ALIGN_INSIDE, nullptr, 0);
+        fl_font(font_, size_);
+        fl_color(FL_FOREGROUND_COLOR);
+        const int baseline = fl_height() - fl_descent();
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+            fl_draw(lines_[i].c_str(), static_cast<int>(lines_[i].size()), x(),
+                    y() + static_cast<int>(i) * fl_height() + baseline);
     }
+
+private:
+    std::vector<std::string> lines_;
+    Fl_Font font_;
+    int size_;
+};
+
+// The text's lines: of a readable length, or as long as `widest` where the screen holds fewer
+// than that makes; what finds no room in `rows` even then is cut.
+std::vector<std::string> LinesOf(const std::string& text, int widest, int rows) {
+    std::vector<std::string> lines = WrapLines(text, std::min(kMaxTextWidth, widest));
+    if (static_cast<int>(lines.size()) > rows) lines = WrapLines(text, widest);
+    lines.resize(std::min(lines.size(), static_cast<std::size_t>(rows)));
+    return lines;
+}
+
+int WidthOf(const std::vector<std::string>& lines) {
+    double widest = 1;
+    for (const std::string& line : lines)
+        widest = std::max(widest, fl_width(line.c_str(), static_cast<int>(line.size())));
+    return static_cast<int>(std::ceil(widest));
+}
+
+// The box's window, which takes the display's keyboard when it is first drawn, on the screen then.
+class BoxWindow : public Fl_Window {
+public:
+    BoxWindow(int w, int h, unsigned long time) : Fl_Window(w, h), time_(time) {}
+
+    void draw() override {
+        Fl_Window::draw();
+        if (keyboardTaken_) return;
+        keyboardTaken_ = true;
+        TakeKeyboard(*this, time_);
+    }
+
+private:
+    unsigned long time_;  // of the user's action that brought the box up
+    bool keyboardTaken_ = false;
 };
 
 }  // namespace
@@ -94,30 +142,44 @@ BoxIcon IconOfStyle(unsigned style) {
 }
 
 void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, Fl_Window* owner) {
+    // The box comes up at the user's action being handled, if any, and takes the keyboard as of
+    // then wherever the pointer is.
+    const unsigned long time = fl_event_time;
+    // Centred over the owner where it is now, else on the screen, and all of it on the screen.
+    const bool over = owner != nullptr && owner->shown();
+    int sx, sy, sw, sh;
+    if (over)
+        Fl::screen_work_area(sx, sy, sw, sh, owner->x_root() + owner->w() / 2, owner->y_root() + owner->h() / 2);
+    else
+        Fl::screen_work_area(sx, sy, sw, sh);
+    const int maxWidth = std::max(kButtonWidth + 2 * kMargin, sw - 2 * kScreenMargin);
+    const int maxHeight = sh - 2 * kScreenMargin;
+
     const Fl_Font font = FontFor("MS Sans Serif", false);
     const int size = PixelSize(8);
     fl_font(font, size);
-    int textWidth = kMaxTextWidth, textHeight = 0;
-    fl_measure(text.c_str(), textWidth, textHeight, 0);
-    textWidth = std::max(textWidth, 1);
-    // The box is widened to show its whole caption.
-    fl_font(kCaptionFont, kCaptionSize);
-    int captionWidth = 0, captionHeight = 0;
-    fl_measure(caption.c_str(), captionWidth, captionHeight, 0);
-
+    const int lineHeight = fl_height();
     const int iconWidth = icon == BoxIcon::Plain ? 0 : kIconSize + kMargin;
+    // The text beside the icon, over the button.
+    std::vector<std::string> lines = LinesOf(text, std::max(1, maxWidth - 2 * kMargin - iconWidth),
+                                             std::max(1, (maxHeight - 3 * kMargin - kButtonHeight) / lineHeight));
+    const int textWidth = WidthOf(lines);
+    const int textHeight = static_cast<int>(lines.size()) * lineHeight;
+    // The box is widened to show its caption, as far as the screen lets it; the rest is cut.
+    fl_font(kCaptionFont, kCaptionSize);
+    const int captionWidth = static_cast<int>(std::ceil(fl_width(caption.c_str())));
+
     const int bodyHeight = std::max(textHeight, icon == BoxIcon::Plain ? 0 : kIconSize);
-    const int width = std::max({kMargin + iconWidth + textWidth + kMargin, kButtonWidth + 2 * kMargin,
-                                captionWidth + kCaptionRoom});
+    const int width = std::min(
+        std::max({kMargin + iconWidth + textWidth + kMargin, kButtonWidth + 2 * kMargin, captionWidth + kCaptionRoom}),
+        maxWidth);
     const int height = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
 
-    Fl_Window box(width, height);
-    box.copy_label(caption.c_str());
+    BoxWindow box(width, height, time);
+    box.copy_label(CutToWidth(caption, width - kCaptionRoom).c_str());
     if (icon != BoxIcon::Plain) new IconView(kMargin, kMargin, icon);
-    auto* message = new PlainText(kMargin + iconWidth, kMargin + (bodyHeight - textHeight) / 2, textWidth, textHeight);
-    message->copy_label(text.c_str());
-    message->labelfont(font);
-    message->labelsize(size);
+    new TextLines(kMargin + iconWidth, kMargin + (bodyHeight - textHeight) / 2, textWidth, textHeight, std::move(lines),
+                  font, size);
     auto* ok =
         new Fl_Button((width - kButtonWidth) / 2, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, "OK");
     ok->shortcut(FL_Enter);
@@ -126,13 +188,6 @@ void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, 
     ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
     box.end();
 
-    // Centred over the owner where it is now, else on the screen, and all of it on the screen.
-    const bool over = owner != nullptr && owner->shown();
-    int sx, sy, sw, sh;
-    if (over)
-        Fl::screen_work_area(sx, sy, sw, sh, owner->x_root() + owner->w() / 2, owner->y_root() + owner->h() / 2);
-    else
-        Fl::screen_work_area(sx, sy, sw, sh);
     const int left = over ? owner->x_root() + (owner->w() - width) / 2 : sx + (sw - width) / 2;
     const int top = over ? owner->y_root() + (owner->h() - height) / 2 : sy + (sh - height) / 2;
     box.position(std::clamp(left, sx, std::max(sx, sx + sw - width)), std::clamp(top, sy, std::max(sy, sy + sh - height)));

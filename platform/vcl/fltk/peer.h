@@ -88,6 +88,9 @@ ControlPeer* PeerOf(const TControl& control);
 // The control whose widget holds the keyboard focus, or nullptr.
 TWinControl* FocusedControl();
 
+// Whether the key at hand is Tab or Shift+Tab, the keys that move the focus.
+bool IsTab();
+
 // A key for the focused control, before its widget has it: Tab and Shift+Tab move the focus to
 // the next and the previous tab stop of the form, other keys go to the control's peer. True
 // when the key was taken.

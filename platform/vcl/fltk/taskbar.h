@@ -5,7 +5,9 @@
 
 namespace vcl::fltk {
 
-// The toolkit leaves a window without frame out of the taskbar; this puts a shown window back.
-void ShowInTaskbar(Fl_Window& window);
+// The toolkit marks a top-level window without frame skip-taskbar just before it maps it, and
+// once mapped only the window manager may change that state. This makes the window's X window
+// as the toolkit would, without that state, and leaves it unmapped: show() then maps it.
+void MakeListedWindow(Fl_Window& window);
 
 }  // namespace vcl::fltk
