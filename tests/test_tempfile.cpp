@@ -440,21 +440,81 @@ TEST_F(TempFile, UnderTheSanitizerAStackOverflowStillGetsItsReport)
     EXPECT_NE(text.find("AddressSanitizer: stack-overflow"), std::string::npos) << status << "\n" << text;
 }
 
-TEST_F(TempFile, AChildForkedBeforeItsExecLeavesTheProgramsFiles)
+// A child forked from the program (before its exec) made none of the program's files: its ending
+// leaves them, also when it has installed the ending itself, and deletes those it made.
+TEST_F(TempFile, AChildForkedBeforeItsExecDeletesOnlyItsOwnFiles)
+{
+    enum Child { MakesNothing, MakesOne, InstallsAndMakesOne };
+    for (Child kind : {MakesNothing, MakesOne, InstallsAndMakesOne}) {
+        SCOPED_TRACE(kind);
+        ScratchDir folder;
+        const std::string windowsDir = win32::ToWindowsPath(folder.path().string());
+        const pid_t program = fork();
+        if (program == 0) {
+            EndingChild();
+            char live[MAX_PATH];
+            if (GetTempFileNameA(windowsDir.c_str(), "cfgpak", 0, live) == 0)
+                _exit(2);
+            const pid_t child = fork();
+            if (child == 0) {
+                if (kind == InstallsAndMakesOne)
+                    win32::DeleteTempFilesOnEveryEnding();
+                char own[MAX_PATH];
+                if (kind != MakesNothing && GetTempFileNameA(windowsDir.c_str(), "qz", 0, own) == 0)
+                    _exit(2);
+                std::exit(0);
+            }
+            _exit(WaitFor(child) == 0 ? 0 : 1);
+        }
+        const int status = WaitFor(program);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(LeftIn(folder.path()), (std::set<std::string>{"cf"}));
+    }
+}
+
+// A fork while another thread makes and deletes files: the child's table is its own, with no step
+// of a thread it does not have left open, so its files are made and swept as any process's.
+TEST_F(TempFile, AForkWhileAnotherThreadWorksOnTheTableLeavesTheChildATableOfItsOwn)
 {
     const pid_t program = fork();
     if (program == 0) {
         EndingChild();
-        char live[MAX_PATH];
-        if (GetTempFileNameA(windowsDir_.c_str(), "cfgpak", 0, live) == 0)
-            _exit(2);
-        const pid_t child = fork();
-        if (child == 0)
-            std::exit(0);
-        _exit(WaitFor(child) == 0 && fs::exists(win32::ToPosixPath(live)) ? 0 : 1);
+        std::atomic<bool> stop{false};
+        std::thread worker([&] {
+            char name[MAX_PATH];
+            while (!stop.load()) {
+                if (GetTempFileNameA(windowsDir_.c_str(), "cfg", 0, name) != 0)
+                    DeleteFileA(name);
+            }
+        });
+        int failed = 0;
+        for (int round = 0; round < 200 && failed == 0; ++round) {
+            const pid_t child = fork();
+            if (child == 0) {
+                char own[MAX_PATH];
+                if (GetTempFileNameA(windowsDir_.c_str(), "qz", 0, own) == 0)
+                    _exit(2);
+                // The ending's sweep, without the exit's leak check of a thread the child lacks.
+                win32::SweepLiveTempFiles();
+                _exit(0);
+            }
+            // A table held by a thread that the child does not have would keep it waiting for ever.
+            int status = -1;
+            for (int wait = 0; wait < 1000 && waitpid(child, &status, WNOHANG) != child; ++wait)
+                usleep(10000);
+            if (status == -1) {
+                kill(child, SIGKILL);
+                WaitFor(child);
+            }
+            failed = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+        }
+        stop = true;
+        worker.join();
+        _exit(failed == 0 ? 0 : 1);
     }
     const int status = WaitFor(program);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 // Two threads that make and delete files side by side; afterwards someone else puts files under

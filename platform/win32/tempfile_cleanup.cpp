@@ -74,8 +74,8 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGUSR1, S
                                   SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
-// The process that installed the handlers; a child forked from it (before its exec) shares the
-// table's names but made none of them.
+// The process that installed the handlers, or a child forked from it, which inherits them with a
+// table of its own (ForgetInTheChild). Nothing else that shares the table's memory ever sweeps it.
 pid_t endingProcess = 0;
 
 // Plugin.dll carries a copy of this layer of its own; the files it makes go into the table of the
@@ -135,6 +135,29 @@ private:
     AllSignalsHeld m_held;
     LiveTempFiles& m_table;
 };
+
+// A child forked from the process (before its exec) made none of the files recorded so far, and the
+// threads that were making or deleting one, or held the table, go on only in the parent: the child
+// starts with an empty table and sweeps what it makes itself.
+void ForgetInTheChild()
+{
+    LiveTempFiles& table = ProcessTable();
+    for (LiveTempFile& file : table.slot)
+        file.state.store(SlotState::Free);
+    table.locked.store(false);
+    table.ending.store(false);
+    if (endingProcess != 0)
+        endingProcess = getpid();
+}
+
+// Every fork meets it from the time the layer is loaded, whether or not the ending is installed.
+struct ForgottenInChildren {
+    ForgottenInChildren()
+    {
+        ProcessTable();
+        pthread_atfork(nullptr, nullptr, ForgetInTheChild);
+    }
+} forgottenInChildren;
 
 bool Claim(LiveTempFile& file, SlotState from, SlotState to)
 {

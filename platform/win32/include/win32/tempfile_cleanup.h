@@ -1,7 +1,8 @@
 // The temporary files this process made and has not deleted yet, kept where a signal handler can
 // reach them: they may hold a password, and no ending of the process that runs code may leave it
 // on disk. A record names one file, by its path and by the device and inode it was made with, and
-// never outlives it: the ending deletes only a file that is still the one made.
+// never outlives it: the ending deletes only a file that is still the one made. A child forked from
+// the process (before its exec) starts with no record, as it made none of the files.
 #pragma once
 
 #include <sys/stat.h>
