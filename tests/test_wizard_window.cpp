@@ -694,4 +694,32 @@ TEST_F(WindowTest, TheOpenItemListClosesWhenAnotherWindowTakesTheKeyboard) {
     EXPECT_TRUE(Saved({"<type>PPPoE</type>", "<username>demo.user</username>"})) << FileBytes(store_ / "config.xml");
 }
 
+// On a display without window manager, the window takes the keyboard when it shows, wherever the
+// pointer is: typing goes to the user name without a click, also after a box that came before the
+// window (a face that cannot be read) was closed by Return.
+TEST_F(WindowTest, TheWindowTakesTheKeyboardWhenItShows) {
+    for (const bool boxFirst : {false, true}) {
+        SCOPED_TRACE(boxFirst ? "a box first" : "the window first");
+        if (boxFirst) fs::remove(cd_ / "English" / "pics" / "E_FACE.JPG");
+        std::string window = StartSetupWindow();
+        ASSERT_FALSE(window.empty()) << "no setup window";
+        // Not earlier: the display resets its pointer when its last client has gone.
+        Output({"xdotool", "mousemove", "0", "0"});
+        if (boxFirst) {
+            const std::string box = window;
+            Keys({"Return"});
+            ASSERT_TRUE(Eventually([&] { return !(window = VisibleWindow("^setup$")).empty() && window != box; }))
+                << "no window after the box";
+        }
+        // It takes the keyboard once it is on the screen.
+        EXPECT_TRUE(Eventually([&] { return Output({"xdotool", "getwindowfocus"}) == window + "\n"; }));
+        Type("demo.user");
+        ClickAt(window, kUsername);
+        Keys({"ctrl+a", "ctrl+c"});
+        EXPECT_TRUE(Eventually([] { return Output({"xclip", "-o", "-selection", "clipboard"}) == "demo.user"; }))
+            << Output({"xclip", "-o", "-selection", "clipboard"});
+        setup_.reset();
+    }
+}
+
 }  // namespace

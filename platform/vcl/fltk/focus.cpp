@@ -15,6 +15,8 @@ void TakeKeyboard(Fl_Window& window, unsigned long time) {
     XFlush(fl_display);
 }
 
+unsigned long EventTime() { return fl_event_time; }
+
 void GiveFocus(Fl_Widget& widget) {
     widget.take_focus();
     if (Fl_Window* window = widget.top_window()) TakeKeyboard(*window, fl_event_time);

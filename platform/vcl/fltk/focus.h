@@ -12,6 +12,35 @@ namespace vcl::fltk {
 // led here (0 where there was none: the time of the request).
 void TakeKeyboard(Fl_Window& window, unsigned long time);
 
+// The X server time of the event at hand; 0 where there is none.
+unsigned long EventTime();
+
+// A top-level window that takes the display's keyboard when it is first drawn after it was shown,
+// so on the screen then, as of the user's action that showed it.
+template <class Base>
+class KeyboardWindow : public Base {
+public:
+    using Base::Base;
+
+    void show() override {
+        time_ = EventTime();
+        Base::show();
+    }
+    void hide() override {
+        drawn_ = false;
+        Base::hide();
+    }
+    void draw() override {
+        if (!drawn_) TakeKeyboard(*this, time_);
+        drawn_ = true;
+        Base::draw();
+    }
+
+private:
+    unsigned long time_ = 0;
+    bool drawn_ = false;
+};
+
 // The widget takes the toolkit's focus and its window the display's, as of the event at hand.
 void GiveFocus(Fl_Widget& widget);
 

@@ -1,3 +1,4 @@
+#include "focus.h"
 #include "peers.h"
 #include "taskbar.h"
 
@@ -9,10 +10,11 @@
 namespace vcl::fltk {
 namespace {
 
-class FormWindow : public Fl_Double_Window {
+// The form's window, which takes the keyboard when it shows, as a program's window does when it
+// starts.
+class FormWindow : public KeyboardWindow<Fl_Double_Window> {
 public:
-    explicit FormWindow(TForm& form)
-        : Fl_Double_Window(form.Left(), form.Top(), form.Width(), form.Height()), form_(form) {
+    explicit FormWindow(TForm& form) : KeyboardWindow(form.Left(), form.Top(), form.Width(), form.Height()), form_(form) {
         end();
         resizable(nullptr);
         box(FL_FLAT_BOX);
@@ -25,11 +27,11 @@ public:
     // Listed in the taskbar though it has no frame.
     void show() override {
         if (!shown()) MakeListedWindow(*this);
-        Fl_Double_Window::show();
+        KeyboardWindow::show();
     }
 
     int handle(int event) override {
-        if (Fl_Double_Window::handle(event)) return 1;
+        if (KeyboardWindow::handle(event)) return 1;
         return RouteMouse(form_, event) ? 1 : 0;
     }
 

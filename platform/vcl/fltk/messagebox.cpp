@@ -4,7 +4,6 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
-#include <FL/x.H>
 #include <windows.h>
 
 #include <algorithm>
@@ -107,23 +106,6 @@ int WidthOf(const std::vector<std::string>& lines) {
     return static_cast<int>(std::ceil(widest));
 }
 
-// The box's window, which takes the display's keyboard when it is first drawn, on the screen then.
-class BoxWindow : public Fl_Window {
-public:
-    BoxWindow(int w, int h, unsigned long time) : Fl_Window(w, h), time_(time) {}
-
-    void draw() override {
-        Fl_Window::draw();
-        if (keyboardTaken_) return;
-        keyboardTaken_ = true;
-        TakeKeyboard(*this, time_);
-    }
-
-private:
-    unsigned long time_;  // of the user's action that brought the box up
-    bool keyboardTaken_ = false;
-};
-
 }  // namespace
 
 BoxIcon IconOfStyle(unsigned style) {
@@ -142,9 +124,6 @@ BoxIcon IconOfStyle(unsigned style) {
 }
 
 void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, Fl_Window* owner) {
-    // The box comes up at the user's action being handled, if any, and takes the keyboard as of
-    // then wherever the pointer is.
-    const unsigned long time = fl_event_time;
     // Centred over the owner where it is now, else on the screen, and all of it on the screen.
     const bool over = owner != nullptr && owner->shown();
     int sx, sy, sw, sh;
@@ -175,7 +154,9 @@ void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, 
         maxWidth);
     const int height = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
 
-    BoxWindow box(width, height, time);
+    // It comes up at the user's action being handled, if any, and takes the keyboard as of then
+    // wherever the pointer is.
+    KeyboardWindow<Fl_Window> box(width, height);
     box.copy_label(CutToWidth(caption, width - kCaptionRoom).c_str());
     if (icon != BoxIcon::Plain) new IconView(kMargin, kMargin, icon);
     new TextLines(kMargin + iconWidth, kMargin + (bodyHeight - textHeight) / 2, textWidth, textHeight, std::move(lines),
