@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -222,13 +223,29 @@ protected:
         return window;
     }
 
+    // The dark pixels in the item list's field left of its arrow, which are its caret's: the text
+    // is olive on the info colour. -1 without a shot.
+    static int CaretPixels(const std::string& window) {
+        fs::create_directories(ARTIFACTS);
+        const Picture field = Shoot(window, fs::path(ARTIFACTS) / "item-field.png", 183, 91, 278, 17);
+        int dark = 0;
+        for (const Picture::Rgb& p : field.pixels) dark += p.r < 64 && p.g < 64 && p.b < 64;
+        return field.width == 278 ? dark : -1;
+    }
+
     std::ptrdiff_t TemporaryFiles() const {
         return std::distance(fs::directory_iterator(temp_), fs::directory_iterator());
     }
 
-    // The visible windows without a name, as an open list is.
+    // The visible windows without a name, as an open list is; in the order of their ids, which a
+    // window manager's restacking leaves alone.
     static std::string Nameless() {
-        return Output({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"});
+        std::istringstream found(Output({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"}));
+        std::set<std::string> ids;
+        for (std::string id; std::getline(found, id);) ids.insert(id);
+        std::string windows;
+        for (const std::string& id : ids) windows += id + "\n";
+        return windows;
     }
     static std::string VisibleWindow(const std::string& name) {
         std::istringstream found(Output({"xdotool", "search", "--onlyvisible", "--name", name}));
@@ -693,6 +710,73 @@ TEST_F(WindowTest, TheOpenItemListClosesWhenAnotherWindowTakesTheKeyboard) {
 
     EXPECT_TRUE(Saved({"<type>PPPoE</type>", "<username>demo.user</username>"})) << FileBytes(store_ / "config.xml");
 }
+
+// Another client's grab of the keyboard, as a window manager's for its own keys, closes the open
+// item list; the field draws its caret only while its window has the keyboard.
+TEST_F(WindowTest, TheFieldDrawsNoCaretWhileAnotherClientGrabsTheKeyboard) {
+    std::string window = StartSetupWindow();
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    const std::string before = Nameless();
+    ClickAt(window, kItems);
+    // A caret and no selection: the click's, or End's where the open list hands it to the field.
+    Keys({"F4", "End"});
+    ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+    ASSERT_TRUE(Eventually([&] { return CaretPixels(window) > 0; })) << "no caret with the list open";
+    {
+        KeyboardGrab grab;
+        ASSERT_TRUE(grab.Held());
+        EXPECT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
+        EXPECT_TRUE(Eventually([&] { return CaretPixels(window) == 0; }))
+            << CaretPixels(window) << " caret pixels while another client has the keyboard";
+    }
+    EXPECT_TRUE(Eventually([&] { return CaretPixels(window) > 0; })) << "no caret once the keyboard is back";
+}
+
+// A window manager's switch key, tapped or held, closes the open item list choosing nothing and
+// switches to the other window; the manager, started on the test's display, is the parameter.
+class WindowManagerTest : public WindowTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(WindowManagerTest, ItsSwitchKeyClosesTheOpenItemListChoosingNothingAndSwitches) {
+    // Made first: a manager that is starting may drop a window's request to be shown.
+    OtherWindow other;
+    Child manager({GetParam()});
+    if (!manager.Started()) GTEST_SKIP() << GetParam() << " is not installed";
+    ASSERT_TRUE(Eventually([&] { return other.Managed(); })) << GetParam() << " did not start";
+    const struct {
+        const char* what;
+        std::vector<std::string> keys;
+    } ways[] = {
+        {"tapped", {"key", "alt+Tab"}},
+        {"held", {"keydown", "alt", "sleep", "0.3", "key", "Tab", "sleep", "0.5", "keyup", "alt"}},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        fs::remove(store_ / "config.xml");
+        auto gateway = StartGateway({});
+        std::string window = StartSetup("secret");
+        ASSERT_FALSE(window.empty()) << "no setup window";
+        // Framed, and in the manager's order of windows to switch to.
+        ASSERT_TRUE(Eventually([&] {
+            return Output({"xprop", "-id", window, "WM_STATE"}).find("Normal") != std::string::npos;
+        })) << "the window is not managed";
+        const std::string before = Nameless();
+        ClickAt(window, kItems);
+        Keys({"F4", "Down"});
+        ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), way.keys.begin(), way.keys.end());
+        Output(command);
+        EXPECT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
+        EXPECT_TRUE(Eventually([&] { return other.HasFocus(); })) << "no switch to the other window";
+        ClickAt(window, kSave);
+        EXPECT_TRUE(Saved({"<type>PPPoE</type>", "<username>demo.user</username>"}))
+            << FileBytes(store_ / "config.xml");
+        setup_.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest, testing::Values("openbox", "icewm"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // On a display without window manager, the window takes the keyboard when it shows, wherever the
 // pointer is: typing goes to the user name without a click, also after a box that came before the

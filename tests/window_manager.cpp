@@ -24,6 +24,25 @@ bool KeyboardFree() {
     return grabbed == GrabSuccess;
 }
 
+// The grab ends as the connection closes.
+struct KeyboardGrab::State {
+    DisplayPtr display;
+    bool held = false;
+};
+
+KeyboardGrab::KeyboardGrab() : state_(std::make_unique<State>()) {
+    state_->display.reset(XOpenDisplay(nullptr));
+    Display* display = state_->display.get();
+    if (display == nullptr) return;
+    state_->held = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync,
+                                 CurrentTime) == GrabSuccess;
+    XSync(display, False);
+}
+
+KeyboardGrab::~KeyboardGrab() = default;
+
+bool KeyboardGrab::Held() const { return state_->held; }
+
 bool RequestClose(const std::string& window) {
     const DisplayPtr display(XOpenDisplay(nullptr));
     if (display == nullptr) return false;
@@ -73,6 +92,19 @@ bool OtherWindow::TakeFocus() {
     if (state_->window == None) return false;
     XSetInputFocus(state_->display.get(), state_->window, RevertToPointerRoot, state_->made);
     return HasFocus();
+}
+
+bool OtherWindow::Managed() const {
+    if (state_->window == None) return false;
+    Display* display = state_->display.get();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, state_->window, XInternAtom(display, "WM_STATE", False), 0, 2, False, AnyPropertyType,
+                       &type, &format, &count, &left, &data);
+    if (data != nullptr) XFree(data);
+    return type != None;
 }
 
 bool OtherWindow::HasFocus() const {

@@ -10,6 +10,22 @@
 // display of DISPLAY.
 bool KeyboardFree();
 
+// Another client's grab of the keyboard, as a window manager takes it for its own keys, held while
+// the object lives.
+class KeyboardGrab {
+public:
+    KeyboardGrab();
+    ~KeyboardGrab();
+    KeyboardGrab(const KeyboardGrab&) = delete;
+    KeyboardGrab& operator=(const KeyboardGrab&) = delete;
+
+    bool Held() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // Sends the close request to the window (its id as xdotool prints it); whether it went out.
 bool RequestClose(const std::string& window);
 
@@ -26,6 +42,8 @@ public:
     // Gives it the keyboard focus as of its making; whether the display did.
     bool TakeFocus();
     bool HasFocus() const;
+    // Whether a window manager has taken the window on: set its state.
+    bool Managed() const;
 
 private:
     struct State;

@@ -25,13 +25,12 @@ public:
         // The arrow is no tab stop: its menu button has no menu of its own to open.
         menubutton()->clear_visible_focus();
         // After end() no group is current, so the list is a window of its own. The field's window
-        // kept the display's keyboard while the list was open, unless another window took it
-        // since: closing without a choice leaves it where it is.
+        // kept the display's keyboard while the list was open, unless another window or a grab
+        // took it since, and the field the toolkit's focus: closing without a choice leaves both
+        // where they are. (Taking the focus again would keep the field's caret drawn once the
+        // keyboard has gone.)
         list_ = std::make_unique<DropDownList>([this](int index) {
-            if (index >= 0)
-                Choose(index);
-            else
-                input()->take_focus();
+            if (index >= 0) Choose(index);
         });
     }
 

@@ -84,10 +84,8 @@ void DropDownList::Open(const Fl_Widget& field, std::vector<std::string> items, 
     Mark(marked);
     opened_ = marked_;
     show();
-    // The list has the mouse and the keys, as the toolkit's grab routes them. The keyboard itself
-    // stays with the field's window, so that the window manager's keys (Alt+F4) work as ever.
-    Fl::grab(this);
-    XUngrabKeyboard(fl_display, fl_event_time);
+    // The list has the mouse and the keys; the keyboard itself stays with the field's window.
+    GrabEvents(*this);
     if (Fl_Window* owner = field.top_window()) TakeKeyboard(*owner, fl_event_time);
 }
 

@@ -4,6 +4,13 @@
 #include <FL/x.H>
 
 namespace vcl::fltk {
+namespace {
+
+// The number of the request that gave back the keyboard of the program's last grab: the focus
+// events of that grab carry smaller ones.
+unsigned long ownGrabEnd = 0;
+
+}  // namespace
 
 void TakeKeyboard(Fl_Window& window, unsigned long time) {
     // The display refuses the focus to a window that is not mapped.
@@ -22,11 +29,19 @@ void GiveFocus(Fl_Widget& widget) {
     if (Fl_Window* window = widget.top_window()) TakeKeyboard(*window, fl_event_time);
 }
 
+void GrabEvents(Fl_Window& popup) {
+    // The toolkit's grab takes the keyboard too, which goes back at once.
+    Fl::grab(popup);
+    ownGrabEnd = NextRequest(fl_display);
+    XUngrabKeyboard(fl_display, fl_event_time);
+}
+
 bool LostKeyboard(int event) {
     if (event != FL_UNFOCUS || fl_xevent == nullptr || fl_xevent->type != FocusOut) return false;
     const XFocusChangeEvent& change = fl_xevent->xfocus;
-    return (change.mode == NotifyNormal || change.mode == NotifyWhileGrabbed) && change.detail != NotifyInferior &&
-           change.detail != NotifyPointer;
+    if (change.detail == NotifyInferior || change.detail == NotifyPointer) return false;
+    return change.mode == NotifyNormal || change.mode == NotifyWhileGrabbed ||
+           (change.mode == NotifyGrab && change.serial >= ownGrabEnd);
 }
 
 }  // namespace vcl::fltk

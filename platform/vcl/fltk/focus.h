@@ -44,8 +44,14 @@ private:
 // The widget takes the toolkit's focus and its window the display's, as of the event at hand.
 void GiveFocus(Fl_Widget& widget);
 
-// Whether the event at hand tells that the display's keyboard focus has left the window for
-// another one, not only for a grab while it lasts.
+// The pop-up window gets the program's events, as the toolkit's grab routes them, and the
+// display's pointer; the display's keyboard stays with the window that has it, so that the window
+// manager's keys (Alt+F4, Alt+Tab) work as ever.
+void GrabEvents(Fl_Window& popup);
+
+// Whether the event at hand tells that the display's keyboard focus has left the window: for
+// another window, or for another client's grab (the window manager's for its switch key, which
+// wants the pointer as well), not for the program's own.
 bool LostKeyboard(int event);
 
 }  // namespace vcl::fltk
