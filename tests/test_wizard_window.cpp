@@ -732,11 +732,12 @@ TEST_F(WindowTest, TheFieldDrawsNoCaretWhileAnotherClientGrabsTheKeyboard) {
     EXPECT_TRUE(Eventually([&] { return CaretPixels(window) > 0; })) << "no caret once the keyboard is back";
 }
 
-// A window manager's switch key, tapped or held, closes the open item list choosing nothing and
-// switches to the other window; the manager, started on the test's display, is the parameter.
+// Under a window manager, started on the test's display (the parameter), the user switches to
+// another window with the open item list: by the manager's switch key, tapped or held, or by a
+// press in that window. The list closes choosing nothing, and the other window has the keyboard.
 class WindowManagerTest : public WindowTest, public testing::WithParamInterface<std::string> {};
 
-TEST_P(WindowManagerTest, ItsSwitchKeyClosesTheOpenItemListChoosingNothingAndSwitches) {
+TEST_P(WindowManagerTest, SwitchingToAnotherWindowClosesTheOpenItemListChoosingNothing) {
     // Made first: a manager that is starting may drop a window's request to be shown.
     OtherWindow other;
     Child manager({GetParam()});
@@ -744,10 +745,11 @@ TEST_P(WindowManagerTest, ItsSwitchKeyClosesTheOpenItemListChoosingNothingAndSwi
     ASSERT_TRUE(Eventually([&] { return other.Managed(); })) << GetParam() << " did not start";
     const struct {
         const char* what;
-        std::vector<std::string> keys;
+        std::vector<std::string> switching;  // xdotool's arguments
     } ways[] = {
-        {"tapped", {"key", "alt+Tab"}},
-        {"held", {"keydown", "alt", "sleep", "0.3", "key", "Tab", "sleep", "0.5", "keyup", "alt"}},
+        {"switch key tapped", {"key", "alt+Tab"}},
+        {"switch key held", {"keydown", "alt", "sleep", "0.3", "key", "Tab", "sleep", "0.5", "keyup", "alt"}},
+        {"a press in the other window", {"mousemove", "--window", other.Id(), "5", "5", "click", "1"}},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
@@ -764,7 +766,7 @@ TEST_P(WindowManagerTest, ItsSwitchKeyClosesTheOpenItemListChoosingNothingAndSwi
         Keys({"F4", "Down"});
         ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
         std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), way.keys.begin(), way.keys.end());
+        command.insert(command.end(), way.switching.begin(), way.switching.end());
         Output(command);
         EXPECT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
         EXPECT_TRUE(Eventually([&] { return other.HasFocus(); })) << "no switch to the other window";

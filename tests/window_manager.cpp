@@ -107,6 +107,8 @@ bool OtherWindow::Managed() const {
     return type != None;
 }
 
+std::string OtherWindow::Id() const { return std::to_string(state_->window); }
+
 bool OtherWindow::HasFocus() const {
     if (state_->window == None) return false;
     Window focus = None;

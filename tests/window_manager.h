@@ -44,6 +44,8 @@ public:
     bool HasFocus() const;
     // Whether a window manager has taken the window on: set its state.
     bool Managed() const;
+    // Its id as xdotool prints it.
+    std::string Id() const;
 
 private:
     struct State;

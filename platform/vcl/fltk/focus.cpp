@@ -3,12 +3,20 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include <string>
+
 namespace vcl::fltk {
 namespace {
 
 // The number of the request that gave back the keyboard of the program's last grab: the focus
 // events of that grab carry smaller ones.
 unsigned long ownGrabEnd = 0;
+
+// Whether a window manager runs on the program's screen: it holds the screen's manager selection.
+bool WindowManagerRuns() {
+    const std::string selection = "WM_S" + std::to_string(fl_screen);
+    return XGetSelectionOwner(fl_display, XInternAtom(fl_display, selection.c_str(), False)) != None;
+}
 
 }  // namespace
 
@@ -34,6 +42,9 @@ void GrabEvents(Fl_Window& popup) {
     Fl::grab(popup);
     ownGrabEnd = NextRequest(fl_display);
     XUngrabKeyboard(fl_display, fl_event_time);
+    // A window manager wants the pointer for its switch key, and moves the keyboard away on a
+    // press in another window, which closes the pop-up: where one runs, the pointer stays free.
+    if (WindowManagerRuns()) XUngrabPointer(fl_display, fl_event_time);
 }
 
 bool LostKeyboard(int event) {

@@ -44,9 +44,10 @@ private:
 // The widget takes the toolkit's focus and its window the display's, as of the event at hand.
 void GiveFocus(Fl_Widget& widget);
 
-// The pop-up window gets the program's events, as the toolkit's grab routes them, and the
-// display's pointer; the display's keyboard stays with the window that has it, so that the window
-// manager's keys (Alt+F4, Alt+Tab) work as ever.
+// The pop-up window gets the program's events, as the toolkit's grab routes them. The display's
+// keyboard stays with the window that has it, so that the window manager's keys (Alt+F4, Alt+Tab)
+// work as ever; the pop-up holds the display's pointer, to hear of presses in other programs'
+// windows, only where no window manager runs.
 void GrabEvents(Fl_Window& popup);
 
 // Whether the event at hand tells that the display's keyboard focus has left the window: for
