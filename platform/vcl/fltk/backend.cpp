@@ -101,8 +101,7 @@ private:
             return 1;
         }
         // The toolkit refuses a close request while a list has its grab, and keeps the list open
-        // over the window that took the keyboard, holding the pointer that the window manager's
-        // switch wants: the list goes first, choosing nothing.
+        // over the window or the grab that took the keyboard: the list goes first, choosing nothing.
         if (event == FL_CLOSE || LostKeyboard(event))
             if (auto* list = dynamic_cast<DropDownList*>(Fl::grab())) list->Dismiss();
         const int taken = TakeKey(event) ? 1 : Fl::handle_(event, window);

@@ -27,8 +27,8 @@ public:
         // After end() no group is current, so the list is a window of its own. The field's window
         // kept the display's keyboard while the list was open, unless another window or a grab
         // took it since, and the field the toolkit's focus: closing without a choice leaves both
-        // where they are. (Taking the focus again would keep the field's caret drawn once the
-        // keyboard has gone.)
+        // where they are. (Given again the focus it has, the toolkit's field would keep its caret
+        // drawn when the keyboard goes in the same turn.)
         list_ = std::make_unique<DropDownList>([this](int index) {
             if (index >= 0) Choose(index);
         });

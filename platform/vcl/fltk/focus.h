@@ -51,8 +51,8 @@ void GiveFocus(Fl_Widget& widget);
 void GrabEvents(Fl_Window& popup);
 
 // Whether the event at hand tells that the display's keyboard focus has left the window: for
-// another window, or for another client's grab (the window manager's for its switch key, which
-// wants the pointer as well), not for the program's own.
+// another window, or for another client's grab (a window manager's, for its switch key), not for
+// the program's own.
 bool LostKeyboard(int event);
 
 }  // namespace vcl::fltk
