@@ -231,7 +231,7 @@ xdotool mousemove $((X + 169 + 10 + 10)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 
   mousemove $((X + 169 + 10 + 40)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 mousemove $((X + 60)) $((Y + 100)) \
   sleep 0.1 mouseup 1
 xdotool mousemove $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
-xdotool type 'Secret'
+xdotool type 'Secre'
 printf 'copied before' | xclip -selection clipboard >/dev/null 2>&1
 printf 'selected before' | xclip -selection primary >/dev/null 2>&1
 xdotool mousemove $((X + 169 + 192 + 10)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 \
@@ -241,10 +241,9 @@ xdotool keydown shift mousemove $((X + 169 + 192 + 30)) $((Y + 32 + 31 + 77 + 11
   mousemove $((X + 169 + 192 + 40)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 \
   mousemove $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 mouseup 1 keyup shift
 xdotool click --repeat 2 1
-xdotool key ctrl+a ctrl+c ctrl+Insert ctrl+x shift+Delete
-sleep 0.3
-check "clipboard after copies and cuts in the password field" "copied before" "$(xclip -o -selection clipboard)"
-check "primary selection after selecting in the password field" "selected before" "$(xclip -o -selection primary)"
+# The letter typed after the copies and cuts makes the sixth: once it shows, the window has had
+# those keys too, and the selections are read.
+xdotool key ctrl+a ctrl+c ctrl+Insert ctrl+x shift+Delete End t
 # Its text looks exactly as six asterisks typed into the plain user-name field; each field's
 # text area lies inside its 2-pixel edge, Ed_Username at 10,77 and Ed_Password at 192,77 in
 # Panel1. The focus then goes to the item list, so that no caret shows in either field.
@@ -265,6 +264,8 @@ done
 check "pixels unlike six asterisks in a plain field" 0 "$differing"
 [ "$inked" -gt 50 ] || fail "the password field shows no text ($inked pixels of text)"
 echo "ok: the password field shows its mask ($inked pixels of text)"
+check "clipboard after copies and cuts in the password field" "copied before" "$(xclip -o -selection clipboard)"
+check "primary selection after selecting in the password field" "selected before" "$(xclip -o -selection primary)"
 
 # A user name longer than its field scrolls; what is left of its first whole character stays
 # empty (the column inside the field's edge in the info colour), no character cut in half.
