@@ -617,14 +617,14 @@ TEST_F(WindowTest, TypingAfterABoxClosedByTheMouseLandsInTheFieldThatHadTheFocus
         << FileBytes(store_ / "config.xml");
 }
 
-// On a display without window manager, with the pointer away from the box: Return and Escape
-// close it, and typing goes on in the field that had the focus.
+// On a display without window manager, with the pointer away from the box: Return, the keypad's
+// Enter and Escape close it, and typing goes on in the field that had the focus.
 TEST_F(WindowTest, ABoxTakesTheKeyboardWhereverThePointerIs) {
     auto gateway = StartGateway({});
     std::string window = StartSetupWindow();
     ASSERT_FALSE(window.empty()) << "no setup window";
     TypeAt(window, kPassword, "p");
-    for (const char* key : {"Return", "Escape"}) {
+    for (const char* key : {"Return", "KP_Enter", "Escape"}) {
         SCOPED_TRACE(key);
         ClickAt(window, kSave);  // with no user name
         ASSERT_TRUE(Eventually([] { return !VisibleWindow("^Invalid Username:$").empty(); }));
@@ -636,7 +636,7 @@ TEST_F(WindowTest, ABoxTakesTheKeyboardWhereverThePointerIs) {
     TypeAt(window, kUsername, "demo.user");
     ClickAt(window, kSave);
 
-    EXPECT_TRUE(Saved({"<username>demo.user</username>", "<password>pww</password>"}))
+    EXPECT_TRUE(Saved({"<username>demo.user</username>", "<password>pwww</password>"}))
         << FileBytes(store_ / "config.xml");
 }
 
