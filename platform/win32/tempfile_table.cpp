@@ -16,7 +16,7 @@ namespace win32 {
 // A slot's state. Every thread that makes, finds or deletes a file holds the table's lock and every
 // signal for the whole step, so no two steps run at once and no path is written while another
 // thread reads it. The sweep may run in a signal handler: it takes no lock and meets the others
-// through the states alone. Only the thread that has claimed a slot touches its record.
+// through the states alone. Only the thread that has claimed a slot uses its descriptors.
 //
 //   Free -> Claimed -> Live or Free   a creator: Live once O_EXCL has made the file and it is held,
 //                                     Free when it is not made or the process is ending
