@@ -165,7 +165,7 @@ Picture Shoot(const std::string& window, const fs::path& file, int left, int top
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!privatePlaces_) GTEST_SKIP() << "no private mount namespace here";
+        if (!privatePlaces_) return SkipOrFail(privatePlaces_);
         fs::copy(SAMPLE_CD, cd_, fs::copy_options::recursive);
         fs::copy_file(SETUP_PROGRAM, cd_ / "setup");
         fs::copy_file(PLUGIN_LIBRARY, cd_ / "Plugin.dll");
@@ -283,7 +283,7 @@ protected:
 
     // Setup's single-instance lock lives in places of the test's own, away from any other copy on
     // the machine; entered before the scratch folder is made in its /tmp.
-    const bool privatePlaces_ = EnterPrivatePlaces();
+    const Entry privatePlaces_ = EnterPrivatePlaces();
     ScratchDir dir_;
     fs::path cd_ = dir_.path() / "cd";
     fs::path store_ = dir_.path() / "store";
