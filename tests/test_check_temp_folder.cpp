@@ -74,14 +74,15 @@ TEST(CheckTempFolder, PassesOnlyAWayNoOneElseCanChange)
 // Another user's folder on the way, which a user namespace shows as root's, is refused here.
 TEST(CheckTempFolder, RefusesAnotherUsersFolderOnTheWay)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user (nobody, 65534) needs root";
     ScratchDir scratch;
     const fs::path theirs = scratch.path() / "theirs";
     const fs::path temp = theirs / "temp";
     fs::create_directories(temp);
     ASSERT_EQ(chmod(temp.c_str(), 0700), 0);
     ASSERT_EQ(chmod(theirs.c_str(), 0755), 0);
-    if (chown(theirs.c_str(), 65534, 65534) != 0)
-        GTEST_SKIP() << "giving a folder to another user (nobody, 65534) needs root: " << std::strerror(errno);
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0) << std::strerror(errno);
     const Outcome outcome = CheckTempFolder(temp, scratch.path() / "said");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.said.find("refused"), std::string::npos) << outcome.said;

@@ -174,6 +174,17 @@ int WaitFor(pid_t child)
     return status;
 }
 
+// What is written into the pipe until its last writer closes it; the reading end is closed then.
+std::string ReadToTheEnd(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(fd);
+    return text;
+}
+
 // In a forked child, optionally in a user namespace of its own (where the user is root, mapped to
 // itself, and every other owner shows as the overflow id): whether GetTempFileNameA makes a file in
 // `folder`. 0: made; 1: refused with ERROR_ACCESS_DENIED; 2: failed otherwise.
@@ -478,11 +489,7 @@ TEST_F(TempFile, UnderTheSanitizerAStackOverflowStillGetsItsReport)
         _exit(0);
     }
     close(report[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
-    close(report[0]);
+    const std::string text = ReadToTheEnd(report[0]);
     const int status = WaitFor(child);
     EXPECT_NE(text.find("AddressSanitizer: stack-overflow"), std::string::npos) << status << "\n" << text;
 }
@@ -748,10 +755,7 @@ int RunTool(const std::vector<std::string>& command, std::string& output)
         _exit(127);
     }
     close(out[1]);
-    char buffer[4096];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(got));
-    close(out[0]);
+    output += ReadToTheEnd(out[0]);
     return WaitFor(child);
 }
 
@@ -866,11 +870,7 @@ TEST_F(TempFile, AFileMadeUnderTheNameOfOneRemovedFromOutsideIsNotTakenForIt)
         _exit(EveryOthersFileStaysOnExt4(image, mounted, report[1]));
     }
     close(report[1]);
-    std::string said;
-    char buffer[4096];
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<std::size_t>(got));
-    close(report[0]);
+    const std::string said = ReadToTheEnd(report[0]);
     const int status = WaitFor(child);
     if (WIFEXITED(status) && WEXITSTATUS(status) == kNoScratchExt4)
         GTEST_SKIP() << "cannot mount a scratch ext4 file system: " << said;

@@ -21,10 +21,11 @@ namespace win32 {
 //   Free -> Claimed -> Live or Free   a creator: Live once O_EXCL has made the file and it is held,
 //                                     Free when it is not made or the process is ending
 //   Live -> Claimed -> Live           a finder, once it has copied the hold
-//   Live -> Claimed -> Live or Free   a deleter: Live while the name still holds the file made
-//   Live -> Claimed -> Free           a creator that made a file under the record's name, whose file
-//                                     is therefore gone; the sweep, once it has unlinked the name if
-//                                     it still held the file made
+//   Live -> Claimed -> Live or Free   a deleter: Live while the name still holds the file made; a
+//                                     creator on the record's name: Free once it has made a file
+//                                     there, the record's file being gone
+//   Live -> Claimed -> Free           the sweep, once it has unlinked the name if it still held the
+//                                     file made
 //
 // A record's descriptors are closed before it goes back to Free. So:
 // - a name has at most one Live record, and a record is Live only while its file was there when it
@@ -245,26 +246,29 @@ bool CreateLiveTempFile(int folder, const char* posixPath)
         errno = EMFILE;
         return false;
     }
-    if (table.ending.load()) {
+    // A record of this name, claimed so that its hold can be read: it goes once the new file is
+    // made, as its file is gone then; one whose file is still there, in the folder the way led to
+    // when it was made, keeps the name. One that the sweep has, or a sweep begun, is the ending.
+    LiveTempFile* former = held.FindLive(posixPath);
+    if (table.ending.load() || (former != nullptr && !Claim(*former, SlotState::Live, SlotState::Claimed))) {
         recorded->state.store(SlotState::Free);
         errno = EINTR;
         return false;
     }
-    // A record of this name whose file is gone goes once the new one is made. One whose file is
-    // still there, in the folder the way led to when it was made, keeps the name.
-    LiveTempFile* former = held.FindLive(posixPath);
-    if (former != nullptr && former->made.StillThere()) {
+    const auto refuse = [&](int error) {
+        if (former != nullptr)
+            former->state.store(SlotState::Live);
         recorded->state.store(SlotState::Free);
-        errno = EEXIST;
+        errno = error;
         return false;
-    }
+    };
+    if (former != nullptr && former->made.StillThere())
+        return refuse(EEXIST);
     std::memcpy(recorded->path, posixPath, length + 1);
     const char* slash = std::strrchr(recorded->path, '/');
-    if (!MakeAndHold(folder, slash ? slash + 1 : recorded->path, recorded->made)) {
-        recorded->state.store(SlotState::Free);
-        return false;
-    }
-    if (former != nullptr && Claim(*former, SlotState::Live, SlotState::Claimed))  // unless the sweep has it
+    if (!MakeAndHold(folder, slash ? slash + 1 : recorded->path, recorded->made))
+        return refuse(errno);
+    if (former != nullptr)
         Release(*former);
     recorded->state.store(SlotState::Live);
     return true;
