@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -128,6 +129,15 @@ inline Entry BringBack(const std::string& tree, const win32::Descriptor& held) {
 // `runtimeFolder`), /tmp and the home, where there is one, empty, and the trees in view again.
 // What the process made under /tmp before is hidden from then on, so it empties the places
 // before it makes any scratch folder there.
+// A TMPDIR that the covers hid (a folder of the user's in /tmp, as some logins set) is made again,
+// empty and private, so that the tests' scratch folders have their place.
+inline bool MakeTemporaryFolderAgain() {
+    const char* folder = std::getenv("TMPDIR");
+    struct stat info;
+    if (folder == nullptr || *folder != '/' || stat(folder, &info) == 0) return true;
+    return MakeWay(folder) && chmod(folder, 0700) == 0;
+}
+
 inline Entry EmptyPlaces(bool runtimeFolder, const std::vector<std::string>& trees) {
     std::vector<win32::Descriptor> held;
     for (const std::string& tree : trees) {
@@ -141,6 +151,7 @@ inline Entry EmptyPlaces(bool runtimeFolder, const std::vector<std::string>& tre
     if (!home.empty() && !(MakeWay(home) && MountEmpty(home, "mode=700"))) return Failed("emptying " + home);
     for (std::size_t i = 0; i < trees.size(); ++i)
         if (Entry entry = BringBack(trees[i], held[i]); !entry) return entry;
+    if (!MakeTemporaryFolderAgain()) return Failed("making TMPDIR again");
     return {};
 }
 
