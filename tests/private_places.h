@@ -3,32 +3,80 @@
 // empty file systems, so that a test's lock meets no other copy on the machine and leaves nothing
 // behind. As root the namespace is entered directly; others enter a user namespace of their own
 // first, in which they are root. The places are those of the user outside that namespace, as the
-// lock's are.
+// lock's are. The trees the tests read from stay in view where an empty file system covers them,
+// as it does when the checkout lies in /tmp or in the home.
 #pragma once
 
+#include "win32/descriptor.h"
 #include "win32/outer_user.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
-inline bool EnterPrivateMounts() {
+#include <gtest/gtest.h>
+
+// Whether the namespace or its places were made; if not, what failed, and whether the machine
+// cannot give them (it refuses the namespace, the user has no home), where the tests skip.
+struct Entry {
+    std::string failure;
+    bool refused = false;
+    explicit operator bool() const { return failure.empty(); }
+};
+
+// The step that failed, with the system's reason.
+inline Entry Failed(const std::string& step, bool refused = false) {
+    return {step + ": " + std::strerror(errno), refused};
+}
+
+// In a test: skips where the machine refuses the namespace, fails where making it went wrong.
+inline void SkipOrFail(const Entry& entry) {
+    if (entry.refused) GTEST_SKIP() << entry.failure;
+    if (!entry) FAIL() << entry.failure;
+}
+
+inline bool WriteWhole(const char* file, const std::string& text) {
+    std::ofstream out(file);
+    out << text;
+    out.close();
+    return !out.fail();
+}
+
+inline Entry EnterPrivateMounts() {
     const uid_t uid = getuid();
     const gid_t gid = getgid();
     if (uid != 0) {
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-        std::ofstream("/proc/self/setgroups") << "deny";
-        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return Failed("no user namespace for this user here", true);
+        if (!WriteWhole("/proc/self/setgroups", "deny") ||
+            !WriteWhole("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !WriteWhole("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return Failed("mapping the user into its namespace");
     } else if (unshare(CLONE_NEWNS) != 0) {
-        return false;
+        return Failed("no mount namespace here", true);
     }
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Failed("making the mounts private");
+    return {};
+}
+
+// Makes the folders on the way to the absolute path and the path itself where they are missing
+// (an empty file system laid over a place hides them).
+inline bool MakeWay(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) return true;
+    }
 }
 
 inline bool MountEmpty(const std::string& folder, const char* mode = "mode=755") {
@@ -60,13 +108,57 @@ inline bool HomeIsThere() {
 
 inline std::string TemporaryFolder() { return "/tmp/win32-" + std::to_string(win32::OuterUserId()); }
 
-// Every place of the lock apart from the machine, in a mount namespace of the process's own: the
-// runtime folders empty (the user's made private when `runtimeFolder`), /tmp and the home, where
-// there is one, empty. What the process made under /tmp before is hidden from then on, so it
-// enters before it makes any scratch folder there.
-inline bool EnterPrivatePlaces(bool runtimeFolder = true) {
-    if (!EnterPrivateMounts() || !EmptyRuntimeFolders(runtimeFolder) || !MountEmpty("/tmp", "mode=1777")) return false;
-    return !HomeIsThere() || MountEmpty(DatabaseHome(), "mode=700");
+// The trees the tests read from: the test programs and libraries, the sample CD, the scripts.
+inline std::vector<std::string> TestTrees() { return {SOURCE_TREE, BUILD_TREE}; }
+
+// Binds the tree, held open from before the cover, back at its path where another folder shows
+// there now; one that still shows (it lies outside every place covered) stays as it is.
+inline Entry BringBack(const std::string& tree, const win32::Descriptor& held) {
+    struct stat was, shows;
+    if (fstat(held.get(), &was) != 0) return Failed("reading " + tree);
+    if (stat(tree.c_str(), &shows) == 0 && shows.st_dev == was.st_dev && shows.st_ino == was.st_ino) return {};
+    if (!MakeWay(tree)) return Failed("making the way to " + tree);
+    // Recursive, as a user namespace may bind only a tree with every mount inside it.
+    const std::string source = "/proc/self/fd/" + std::to_string(held.get());
+    if (mount(source.c_str(), tree.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+        return Failed("binding " + tree + " back");
+    return {};
+}
+
+// In the namespace entered: the runtime folders empty (the user's made private when
+// `runtimeFolder`), /tmp and the home, where there is one, empty, and the trees in view again.
+// What the process made under /tmp before is hidden from then on, so it empties the places
+// before it makes any scratch folder there.
+// A TMPDIR that the covers hid (a folder of the user's in /tmp, as some logins set) is made again,
+// empty and private, so that the tests' scratch folders have their place.
+inline bool MakeTemporaryFolderAgain() {
+    const char* folder = std::getenv("TMPDIR");
+    struct stat info;
+    if (folder == nullptr || *folder != '/' || stat(folder, &info) == 0) return true;
+    return MakeWay(folder) && chmod(folder, 0700) == 0;
+}
+
+inline Entry EmptyPlaces(bool runtimeFolder, const std::vector<std::string>& trees) {
+    std::vector<win32::Descriptor> held;
+    for (const std::string& tree : trees) {
+        held.emplace_back(open(tree.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!held.back()) return Failed("opening " + tree);
+    }
+    // Found before /tmp is covered, which hides a home that lies there.
+    const std::string home = HomeIsThere() ? DatabaseHome() : "";
+    if (!EmptyRuntimeFolders(runtimeFolder)) return Failed("emptying the runtime folders");
+    if (!MountEmpty("/tmp", "mode=1777")) return Failed("emptying /tmp");
+    if (!home.empty() && !(MakeWay(home) && MountEmpty(home, "mode=700"))) return Failed("emptying " + home);
+    for (std::size_t i = 0; i < trees.size(); ++i)
+        if (Entry entry = BringBack(trees[i], held[i]); !entry) return entry;
+    if (!MakeTemporaryFolderAgain()) return Failed("making TMPDIR again");
+    return {};
+}
+
+// Every place of the lock apart from the machine, the tests' trees still in view.
+inline Entry EnterPrivatePlaces(bool runtimeFolder = true) {
+    if (Entry entry = EnterPrivateMounts(); !entry) return entry;
+    return EmptyPlaces(runtimeFolder, TestTrees());
 }
 
 // Makes the folder look owned by another user: handed to nobody as root, else "/" (whose real
@@ -81,10 +173,43 @@ inline bool MakeForeign(const std::string& folder) {
 // In the namespace entered: no place left for the lock that is private to the user (no runtime
 // folder, a read-only home if any, another user's folder in an empty /tmp).
 inline bool NoPrivatePlace() {
-    const std::string home = DatabaseHome();
+    const std::string home = HomeIsThere() ? DatabaseHome() : "";
     const std::string temporary = TemporaryFolder();
-    return EmptyRuntimeFolders(false) &&
-           (!HomeIsThere() ||
-            (MountEmpty(home) && mount(nullptr, home.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0)) &&
-           MountEmpty("/tmp", "mode=1777") && mkdir(temporary.c_str(), 0700) == 0 && MakeForeign(temporary);
+    return EmptyRuntimeFolders(false) && MountEmpty("/tmp", "mode=1777") && mkdir(temporary.c_str(), 0700) == 0 &&
+           MakeForeign(temporary) &&
+           (home.empty() || (MakeWay(home) && MountEmpty(home) &&
+                             mount(nullptr, home.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0));
+}
+
+// A body run in a child of its own once `enter` made its world there: the body's exit code, or
+// why the world could not be made.
+struct ChildOutcome {
+    int code;
+    Entry entry;
+};
+
+inline ChildOutcome InChild(const std::function<Entry()>& enter, const std::function<int()>& body) {
+    int why[2];
+    if (pipe2(why, O_CLOEXEC) != 0) return {-1, Failed("making a pipe")};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(why[0]);
+        const Entry entry = enter();
+        if (!entry) {
+            // Led by whether the system refused the namespace.
+            const std::string failure = (entry.refused ? "-" : "+") + entry.failure;
+            _exit(write(why[1], failure.data(), failure.size()) < 0);
+        }
+        close(why[1]);
+        _exit(body());
+    }
+    close(why[1]);
+    std::string failure;
+    char buffer[256];
+    for (ssize_t n; (n = read(why[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, static_cast<std::size_t>(n));
+    close(why[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!failure.empty()) return {-1, {failure.substr(1), failure[0] == '-'}};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
 }

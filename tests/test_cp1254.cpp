@@ -6,6 +6,7 @@
 
 namespace {
 
+using vcl::fltk::BeginsWithIgnoringCase;
 using vcl::fltk::Cp1254ToUtf8;
 using vcl::fltk::Utf8ToCp1254;
 
@@ -64,6 +65,33 @@ TEST(Cp1254, TypedCharactersWithoutAByteBecomeQuestionMarks) {
         {"???", "\xED\xA0\x80"},  // surrogate
     };
     for (const Pair& p : kTyped) EXPECT_EQ(Utf8ToCp1254(p.utf8), p.cp1254) << p.utf8;
+}
+
+// How an open list finds the item for what the field holds: the English and Turkish titles of
+// the sample CD whichever way their letters are typed, and no letter taken for another.
+TEST(Cp1254, BeginsWithIgnoringCase) {
+    const struct {
+        const char* text;
+        const char* start;
+        bool begins;
+    } cases[] = {
+        {"ADSL line with PPPoE login", "adsl LINE", true},
+        {"ADSL PPPoE ba\xF0lant\xFDs\xFD", "adsl pppoe BA\xD0", true},  // bağlantısı, "BAĞ"
+        {"Bridge", "", true},
+        {"Bridge", "Bridges", false},
+        {"Bonded", "br", false},
+        {"\xDDnternet", "inter", true},   // İnternet
+        {"Internet", "\xFDnter", true},   // ı typed for I
+        {"\xFD\xFE\xFDk", "I\xDE", true},  // ışık, "IŞ"
+        {"\xC7\xD6\xDC", "\xE7\xF6\xFC", true},  // ÇÖÜ, çöü
+        {"\xDCr\xFCn", "ur", false},     // Ürün: Ü is no U
+        {"\x8A\x8C\x9F", "\x9A\x9C\xFF", true},  // ŠŒŸ, šœÿ
+        {"\xD7", "\xF7", false},         // × and ÷ are no letters
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Cp1254ToUtf8(c.text) + " / " + Cp1254ToUtf8(c.start));
+        EXPECT_EQ(BeginsWithIgnoringCase(c.text, c.start), c.begins);
+    }
 }
 
 }  // namespace

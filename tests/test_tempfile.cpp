@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,24 +15,29 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "scratch_dir.h"
 #include "win32/crt.h"
+#include "win32/descriptor.h"
 #include "win32/error.h"
 #include "win32/file.h"
 #include "win32/path.h"
 #include "win32/signal_stack.h"
 #include "win32/tempfile_cleanup.h"
+#include "win32/tempfile_table.h"
 
 namespace fs = std::filesystem;
 
@@ -112,10 +118,18 @@ TEST_F(TempFile, Failures)
     EXPECT_EQ(std::strlen(name), longest.size() + 1 + 3 + 4 + 4);
 }
 
+// The descriptors the process has open.
+std::size_t OpenDescriptors()
+{
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
 // With every record taken no file is made, as no ending could delete it; a deletion that finds its
-// file gone frees its record again.
+// file gone frees its record again, and every record freed lets go of what it held.
 TEST_F(TempFile, NoFileWithoutARecord)
 {
+    const std::size_t held = OpenDescriptors();
     std::vector<std::string> made;
     char name[MAX_PATH];
     for (int i = 0; i < win32::kLiveTempFileSlots; ++i) {
@@ -132,6 +146,7 @@ TEST_F(TempFile, NoFileWithoutARecord)
     made.push_back(name);
     for (const std::string& file : made)
         EXPECT_TRUE(DeleteFileA(file.c_str())) << file;
+    EXPECT_EQ(OpenDescriptors(), held);
 }
 
 // The names left in the folder, by their first two letters.
@@ -157,6 +172,17 @@ int WaitFor(pid_t child)
     int status = 0;
     waitpid(child, &status, 0);
     return status;
+}
+
+// What is written into the pipe until its last writer closes it; the reading end is closed then.
+std::string ReadToTheEnd(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(fd);
+    return text;
 }
 
 // In a forked child, optionally in a user namespace of its own (where the user is root, mapped to
@@ -185,25 +211,57 @@ int MakesFileIn(const std::string& folder, bool inUserNamespace)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+constexpr uid_t kSelf = static_cast<uid_t>(-1);
+constexpr const char* kOtherOwnersNeedRoot = "giving a folder or a link another owner needs root";
+
+// A folder `temp` of the mode and owner in a scratch folder of its own, and a link to it.
+struct FolderCase {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+    bool throughLink;
+    bool inUserNamespace;
+    bool made;
+};
+
+void ExpectMadeOnlyWhereNoOneElseCanReplaceThem(const FolderCase& c)
+{
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    const fs::path folder = scratch.path() / "temp";
+    const fs::path link = scratch.path() / "link";
+    fs::create_directory(folder);
+    fs::create_directory_symlink(folder, link);
+    if (c.owner != kSelf) {
+        ASSERT_EQ(chown(folder.c_str(), c.owner, c.owner), 0);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    EXPECT_EQ(MakesFileIn((c.throughLink ? link : folder).string(), c.inUserNamespace), c.made ? 0 : 1);
+    EXPECT_EQ(fs::is_empty(folder), !c.made);
+}
+
 // Files are made only where no one else can rename or replace them: in a folder (links resolved)
 // that is the user's or root's and, when group or others may write in it, sticky.
 TEST_F(TempFile, MakesFilesOnlyWhereNoOneElseCanReplaceThem)
 {
-    constexpr uid_t kSelf = static_cast<uid_t>(-1);
-    struct Case {
-        const char* name;
-        mode_t mode;
-        uid_t owner;
-        bool throughLink;
-        bool inUserNamespace;
-        bool made;
-    } cases[] = {
+    const FolderCase cases[] = {
         {"the user's, private", 0700, kSelf, false, false, true},
         {"the user's, shared and sticky", 01777, kSelf, false, false, true},
         {"the same through a link", 01777, kSelf, true, false, true},
         {"the user's, shared without the sticky bit", 0777, kSelf, false, false, false},
         {"the same through a link", 0777, kSelf, true, false, false},
         {"the user's, writable by the group", 0770, kSelf, false, false, false},
+    };
+    for (const FolderCase& c : cases)
+        ExpectMadeOnlyWhereNoOneElseCanReplaceThem(c);
+}
+
+// In a folder of another owner only where that owner stands for root.
+TEST_F(TempFile, MakesFilesOnlyWhereNoOneElseCanReplaceThemInOtherOwnersFolders)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << kOtherOwnersNeedRoot;
+    const FolderCase cases[] = {
         {"another user's", 0755, 12345, false, false, false},
         {"another user's, shared and sticky", 01777, 12345, false, false, false},
         // Outside a user namespace the overflow id is a user like any other.
@@ -213,21 +271,34 @@ TEST_F(TempFile, MakesFilesOnlyWhereNoOneElseCanReplaceThem)
         {"an outside owner's, shared and sticky", 01777, 12345, false, true, true},
         {"an outside owner's, shared without the sticky bit", 0777, 12345, false, true, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchDir scratch;
-        const fs::path folder = scratch.path() / "temp";
-        const fs::path link = scratch.path() / "link";
-        fs::create_directory(folder);
-        fs::create_directory_symlink(folder, link);
-        if (c.owner != kSelf && chown(folder.c_str(), c.owner, c.owner) != 0) {
-            std::printf("[ SKIPPED  ] %s: another owner needs root\n", c.name);
-            continue;
-        }
-        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
-        EXPECT_EQ(MakesFileIn((c.throughLink ? link : folder).string(), c.inUserNamespace), c.made ? 0 : 1);
-        EXPECT_EQ(fs::is_empty(folder), !c.made);
+    for (const FolderCase& c : cases)
+        ExpectMadeOnlyWhereNoOneElseCanReplaceThem(c);
+}
+
+// A way from a scratch folder of its own through a folder `shared` of the mode, which holds a
+// folder `private` and a link to a folder beside it.
+struct WayCase {
+    const char* name;
+    mode_t sharedMode;
+    const char* way;
+    uid_t linkOwner;
+    bool made;
+};
+
+void ExpectMadeOnlyWhereNoOneElseCanChangeTheWay(const WayCase& c)
+{
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    const fs::path shared = scratch.path() / "shared";
+    fs::create_directories(shared / "private");
+    fs::create_directory(scratch.path() / "elsewhere");
+    fs::create_directory_symlink("../elsewhere", shared / "link");
+    if (c.linkOwner != kSelf) {
+        ASSERT_EQ(lchown((shared / "link").c_str(), c.linkOwner, c.linkOwner), 0);
     }
+    ASSERT_EQ(chmod(shared.c_str(), c.sharedMode), 0);
+    EXPECT_EQ(MakesFileIn((scratch.path() / c.way).string(), false), c.made ? 0 : 1);
+    EXPECT_EQ(fs::is_empty(shared / "private") && fs::is_empty(scratch.path() / "elsewhere"), !c.made);
 }
 
 // Nor where someone else can change the way to the folder: a folder on the way that others may
@@ -235,35 +306,22 @@ TEST_F(TempFile, MakesFilesOnlyWhereNoOneElseCanReplaceThem)
 // sticky one, would let them put a folder of their own in its place.
 TEST_F(TempFile, MakesFilesOnlyWhereNoOneElseCanChangeTheWayThere)
 {
-    constexpr uid_t kSelf = static_cast<uid_t>(-1);
-    struct Case {
-        const char* name;
-        mode_t sharedMode;  // of the folder on the way
-        const char* way;    // from the scratch folder
-        uid_t linkOwner;
-        bool made;
-    } cases[] = {
+    const WayCase cases[] = {
         {"a private folder in a shared one without the sticky bit", 0777, "shared/private", kSelf, false},
         {"a private folder in a shared sticky one", 01777, "shared/private", kSelf, true},
         {"a link in a shared folder without the sticky bit", 0777, "shared/link", kSelf, false},
         {"the user's link in a shared sticky folder", 01777, "shared/link", kSelf, true},
-        {"another user's link in a shared sticky folder", 01777, "shared/link", 12345, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchDir scratch;
-        const fs::path shared = scratch.path() / "shared";
-        fs::create_directories(shared / "private");
-        fs::create_directory(scratch.path() / "elsewhere");
-        fs::create_directory_symlink("../elsewhere", shared / "link");
-        if (c.linkOwner != kSelf && lchown((shared / "link").c_str(), c.linkOwner, c.linkOwner) != 0) {
-            std::printf("[ SKIPPED  ] %s: another owner needs root\n", c.name);
-            continue;
-        }
-        ASSERT_EQ(chmod(shared.c_str(), c.sharedMode), 0);
-        EXPECT_EQ(MakesFileIn((scratch.path() / c.way).string(), false), c.made ? 0 : 1);
-        EXPECT_EQ(fs::is_empty(shared / "private") && fs::is_empty(scratch.path() / "elsewhere"), !c.made);
-    }
+    for (const WayCase& c : cases)
+        ExpectMadeOnlyWhereNoOneElseCanChangeTheWay(c);
+}
+
+TEST_F(TempFile, MakesFilesOnlyWhereNoOneElseCanChangeTheWayThereThroughOtherOwnersLinks)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << kOtherOwnersNeedRoot;
+    ExpectMadeOnlyWhereNoOneElseCanChangeTheWay(
+        {"another user's link in a shared sticky folder", 01777, "shared/link", 12345, false});
 }
 
 void Fault()
@@ -431,17 +489,14 @@ TEST_F(TempFile, UnderTheSanitizerAStackOverflowStillGetsItsReport)
         _exit(0);
     }
     close(report[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
-    close(report[0]);
+    const std::string text = ReadToTheEnd(report[0]);
     const int status = WaitFor(child);
     EXPECT_NE(text.find("AddressSanitizer: stack-overflow"), std::string::npos) << status << "\n" << text;
 }
 
 // A child forked from the program (before its exec) made none of the program's files: its ending
-// leaves them, also when it has installed the ending itself, and deletes those it made.
+// leaves them, also when it has installed the ending itself, and deletes those it made. It holds
+// none of them open either.
 TEST_F(TempFile, AChildForkedBeforeItsExecDeletesOnlyItsOwnFiles)
 {
     enum Child { MakesNothing, MakesOne, InstallsAndMakesOne };
@@ -452,11 +507,14 @@ TEST_F(TempFile, AChildForkedBeforeItsExecDeletesOnlyItsOwnFiles)
         const pid_t program = fork();
         if (program == 0) {
             EndingChild();
+            const std::size_t held = OpenDescriptors();
             char live[MAX_PATH];
             if (GetTempFileNameA(windowsDir.c_str(), "cfgpak", 0, live) == 0)
                 _exit(2);
             const pid_t child = fork();
             if (child == 0) {
+                if (OpenDescriptors() != held)
+                    _exit(3);
                 if (kind == InstallsAndMakesOne)
                     win32::DeleteTempFilesOnEveryEnding();
                 char own[MAX_PATH];
@@ -628,7 +686,7 @@ TEST_F(TempFile, ARecordGoesWithItsFile)
             } else {
                 fs::remove(path);
             }
-            win32::FileIdentity made;
+            win32::MadeFileCopy made;
             if (c.deleted && (DeleteFileA(name) || win32::FindLiveTempFile(path.c_str(), made)))
                 _exit(3);
             if (!c.replaced)
@@ -642,10 +700,206 @@ TEST_F(TempFile, ARecordGoesWithItsFile)
     }
 }
 
+// A name made again: a record whose file is gone goes, so that DeleteFileA then deletes the new
+// file; one whose file is still there, in the folder the way led to before, keeps the name.
+TEST_F(TempFile, ANameMadeAgainHasOneRecord)
+{
+    const fs::path before = dir_ / "before", now = dir_ / "now", way = dir_ / "way";
+    fs::create_directory(before);
+    fs::create_directory(now);
+    fs::create_directory_symlink(before, way);
+    const std::string path = (way / "qz1.tmp").string();
+    const win32::Descriptor first(open(way.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(win32::CreateLiveTempFile(first.get(), path.c_str()));
+    fs::remove(way);
+    fs::create_directory_symlink(now, way);
+    const win32::Descriptor second(open(way.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    EXPECT_FALSE(win32::CreateLiveTempFile(second.get(), path.c_str()));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(fs::is_empty(now));
+
+    fs::remove(before / "qz1.tmp");
+    ASSERT_TRUE(win32::CreateLiveTempFile(second.get(), path.c_str()));
+    EXPECT_TRUE(DeleteFileA(win32::ToWindowsPath(path).c_str()));
+    EXPECT_TRUE(fs::is_empty(now));
+}
+
+// The program in PATH or where Debian puts the system's tools; empty when there is none.
+std::string FindTool(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(std::string(path ? path : "") + ":/usr/sbin:/sbin:/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string tool = folder + "/" + name;
+        if (!folder.empty() && access(tool.c_str(), X_OK) == 0)
+            return tool;
+    }
+    return {};
+}
+
+// Runs the program (a path) with its arguments, with what it writes into `output`; its wait status.
+int RunTool(const std::vector<std::string>& command, std::string& output)
+{
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(out[1], STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    output += ReadToTheEnd(out[0]);
+    return WaitFor(child);
+}
+
+ino_t InodeOfANewFile(const fs::path& path)
+{
+    std::ofstream(path).close();
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// How a program meets the file that someone else made under the name of one of its live files
+// removed from outside; the ending comes after each.
+enum class Meets { TheEndingAlone, DeleteFileA, AReopenToWrite };
+
+// In a forked child, in `folder`: makes a live file, removes it from outside, makes another file
+// under its name and meets it so. Whether that file is left as it was, with what went wrong.
+bool OthersFileStays(const fs::path& folder, Meets meets, std::string& wrong)
+{
+    fs::create_directory(folder);
+    const pid_t child = fork();
+    if (child == 0) {
+        EndingChild();
+        char name[MAX_PATH];
+        if (GetTempFileNameA(win32::ToWindowsPath(folder.string()).c_str(), "qz", 0, name) == 0)
+            _exit(2);
+        const std::string path = win32::ToPosixPath(name);
+        fs::remove(path);
+        std::ofstream(path) << "not ours";
+        if (meets == Meets::DeleteFileA && DeleteFileA(name))
+            std::exit(3);
+        std::FILE* reopened = meets == Meets::AReopenToWrite ? win32::fopen(name, "wb") : nullptr;
+        if (reopened != nullptr) {
+            std::fclose(reopened);
+            std::exit(3);
+        }
+        std::exit(0);
+    }
+    const int status = WaitFor(child);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        wrong += WIFEXITED(status) && WEXITSTATUS(status) == 3 ? " it took the other file for its own;"
+                                                               : " the program failed;";
+    const fs::directory_iterator left(folder);
+    if (left == fs::directory_iterator() || FileBytes(left->path()) != "not ours")
+        wrong += " the other file did not stay as it was;";
+    return wrong.empty();
+}
+
+constexpr int kNoScratchExt4 = 10;
+
+// In a forked child of a mount namespace of its own, with the ext4 image mounted on `mounted`:
+// every way of meeting the other file, each in a folder of its own, once it is known that the file
+// system gives a freed inode to the next file made. 0 when the other file stays every time;
+// kNoScratchExt4 when the image cannot be mounted. What went wrong goes to `report`.
+int EveryOthersFileStaysOnExt4(const fs::path& image, const fs::path& mounted, int report)
+{
+    std::string said;
+    const std::string mount = FindTool("mount");
+    if (mount.empty())
+        said = "no mount (util-linux)";
+    else if (unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        said = std::string("no mount namespace of its own: ") + std::strerror(errno);
+    else if (RunTool({mount, "-t", "ext4", "-o", "loop", image.string(), mounted.string()}, said) != 0)
+        said = "mount -o loop failed: " + said;
+    else
+        said.clear();
+    if (!said.empty()) {
+        (void)!write(report, said.data(), said.size());
+        return kNoScratchExt4;
+    }
+    const ino_t freed = InodeOfANewFile(mounted / "probe");
+    fs::remove(mounted / "probe");
+    const bool reused = InodeOfANewFile(mounted / "probe") == freed;
+    fs::remove(mounted / "probe");
+    if (!reused)
+        said = "the file system gave the freed inode to no new file: the test proves nothing there";
+    const std::pair<Meets, const char*> ways[] = {{Meets::TheEndingAlone, "the ending alone"},
+                                                  {Meets::DeleteFileA, "DeleteFileA"},
+                                                  {Meets::AReopenToWrite, "a reopen to write"}};
+    for (std::size_t i = 0; reused && i < std::size(ways); ++i) {
+        std::string wrong;
+        if (!OthersFileStays(mounted / std::to_string(i), ways[i].first, wrong))
+            said += std::string(ways[i].second) + ":" + wrong + "\n";
+    }
+    umount2(mounted.c_str(), 0);
+    (void)!write(report, said.data(), said.size());
+    return said.empty() ? 0 : 1;
+}
+
+// A live file removed from outside and another file made under its name, on a file system that
+// gives the freed inode to the next file made, as ext4 does: the other file has the device and
+// inode the removed one had, unless the record still holds the removed one. Neither DeleteFileA,
+// nor a reopen by the name, nor the ending touches it.
+TEST_F(TempFile, AFileMadeUnderTheNameOfOneRemovedFromOutsideIsNotTakenForIt)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a scratch ext4 file system needs root";
+    const std::string mkfs = FindTool("mkfs.ext4");
+    if (mkfs.empty())
+        GTEST_SKIP() << "no mkfs.ext4 (e2fsprogs) to make a scratch ext4 file system";
+    const fs::path image = dir_ / "ext4.img", mounted = dir_ / "ext4";
+    std::ofstream(image).close();
+    fs::resize_file(image, 8 << 20);
+    fs::create_directory(mounted);
+    std::string output;
+    ASSERT_EQ(RunTool({mkfs, "-q", "-F", image.string()}, output), 0) << output;
+
+    int report[2];
+    ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        _exit(EveryOthersFileStaysOnExt4(image, mounted, report[1]));
+    }
+    close(report[1]);
+    const std::string said = ReadToTheEnd(report[0]);
+    const int status = WaitFor(child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNoScratchExt4)
+        GTEST_SKIP() << "cannot mount a scratch ext4 file system: " << said;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << said;
+}
+
+// Two threads meet here, without spinning, before each goes on.
+class Meeting {
+public:
+    void Arrive()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (++m_arrived == 2)
+            m_bothHere.notify_all();
+        else
+            m_bothHere.wait(lock, [this] { return m_arrived == 2; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_bothHere;
+    int m_arrived = 0;
+};
+
 // Two threads on one name at once, many times over: both deleting it, or one making it while the
 // other deletes it. After every round the name is recorded exactly when it holds the file made, and
 // the ending then leaves a file of another under it. Each round has a name of its own, so that no
-// later round mends what an earlier one left.
+// later round mends what an earlier one left. The maker changes threads every round, as the thread
+// that comes to the meeting last mostly goes on first.
 TEST_F(TempFile, ThreadsOnOneNameLeaveTheTableTrue)
 {
     const pid_t child = fork();
@@ -662,23 +916,22 @@ TEST_F(TempFile, ThreadsOnOneNameLeaveTheTableTrue)
                 paths.push_back(path);
                 if (madeBefore && !win32::CreateLiveTempFile(folder, path.c_str()))
                     _exit(2);
-                std::atomic<int> ready{0};
+                Meeting meeting;
                 auto together = [&](bool makes) {
-                    ++ready;
-                    while (ready.load() < 2) {
-                    }
+                    meeting.Arrive();
                     if (makes)
                         win32::CreateLiveTempFile(folder, path.c_str());
                     else
                         DeleteFileA(name.c_str());
                 };
-                std::thread other(together, false);
-                together(!madeBefore);
+                const bool otherMakes = !madeBefore && round % 2 == 1;
+                std::thread other(together, otherMakes);
+                together(!madeBefore && !otherMakes);
                 other.join();
                 struct stat status;
-                win32::FileIdentity made{};
+                win32::MadeFileCopy made;
                 const bool there = lstat(path.c_str(), &status) == 0;
-                if (win32::FindLiveTempFile(path.c_str(), made) != there || (there && !made.Is(status)))
+                if (win32::FindLiveTempFile(path.c_str(), made) != there || (there && !made.Get().Is(status)))
                     _exit(1);
                 if (there && !DeleteFileA(name.c_str()))
                     _exit(2);

@@ -40,7 +40,7 @@ int ErrorInChild(const char* name) {
 class MutexTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!EnterPrivatePlaces()) GTEST_SKIP() << "no private mount namespace here";
+        if (const Entry entry = EnterPrivatePlaces(); !entry) return SkipOrFail(entry);
     }
 };
 
@@ -128,13 +128,10 @@ bool HeldAt(Place place, const char* name) {
 }
 
 // Runs the case in a child whose lock places are all empty file systems, the user's runtime
-// folder missing. The child's exit code; 254 when no private mount namespace (or no home) can be had.
-int InEmptyPlaces(const std::function<int()>& body) {
-    const pid_t child = fork();
-    if (child == 0) _exit(HomeIsThere() && EnterPrivatePlaces(false) ? body() : 254);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// folder missing.
+ChildOutcome InEmptyPlaces(const std::function<int()>& body) {
+    if (!HomeIsThere()) return {-1, {"the user database gives the user no home folder here", true}};
+    return InChild([] { return EnterPrivatePlaces(false); }, body);
 }
 
 const char* const kName = "Install Wizard can only run once!";
@@ -162,7 +159,7 @@ TEST(MutexPlaceTest, EveryPrivatePlaceOfTheUserHoldsTheNameWhateverTheEnvironmen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int result = InEmptyPlaces([&c] {
+        const ChildOutcome outcome = InEmptyPlaces([&c] {
             if (!c.arrange()) return 253;
             // The first holder without the runtime variable and with another home...
             unsetenv("XDG_RUNTIME_DIR");
@@ -182,8 +179,8 @@ TEST(MutexPlaceTest, EveryPrivatePlaceOfTheUserHoldsTheNameWhateverTheEnvironmen
             unsetenv("HOME");
             return ErrorInChild(kName) == (ERROR_ALREADY_EXISTS & 0xFF) ? 0 : 3;
         });
-        if (result == 254) GTEST_SKIP() << "no private mount namespace here";
-        EXPECT_EQ(result, 0);
+        if (!outcome.entry) return SkipOrFail(outcome.entry);
+        EXPECT_EQ(outcome.code, 0);
     }
 }
 
@@ -208,15 +205,15 @@ TEST(MutexPlaceTest, TheSecondCopyMeetsTheFirstWhateverCameOrWentBetweenTheirSta
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int result = InEmptyPlaces([&c] {
+        const ChildOutcome outcome = InEmptyPlaces([&c] {
             if (!c.before()) return 253;
             HANDLE mutex = CreateMutexA(nullptr, FALSE, kName);
             if (mutex == nullptr || GetLastError() != static_cast<DWORD>(ERROR_SUCCESS)) return 1;
             if (!c.between()) return 252;
             return ErrorInChild(kName) == (ERROR_ALREADY_EXISTS & 0xFF) ? 0 : 2;
         });
-        if (result == 254) GTEST_SKIP() << "no private mount namespace here";
-        EXPECT_EQ(result, 0);
+        if (!outcome.entry) return SkipOrFail(outcome.entry);
+        EXPECT_EQ(outcome.code, 0);
     }
 }
 
@@ -262,7 +259,7 @@ TEST(MutexUserTest, EachUserOutsideTheNamespacesMeetsOnlyItsOwnCopies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int result = InEmptyPlaces([&c] {
+        const ChildOutcome outcome = InEmptyPlaces([&c] {
             // The holder keeps the name until its pipe closes.
             int ready[2], release[2];
             if (pipe(ready) != 0 || pipe(release) != 0) return 253;
@@ -291,9 +288,9 @@ TEST(MutexUserTest, EachUserOutsideTheNamespacesMeetsOnlyItsOwnCopies) {
             waitpid(holder, nullptr, 0);
             return result;
         });
-        if (result == 254) GTEST_SKIP() << "no private mount namespace here";
-        if (result == kNoUserNamespace) GTEST_SKIP() << "no user namespace for another user here";
-        EXPECT_EQ(result, 0);
+        if (!outcome.entry) return SkipOrFail(outcome.entry);
+        if (outcome.code == kNoUserNamespace) GTEST_SKIP() << "no user namespace for another user here";
+        EXPECT_EQ(outcome.code, 0);
     }
 }
 

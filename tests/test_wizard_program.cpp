@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -39,7 +40,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!privatePlaces) GTEST_SKIP() << "no private mount namespace here";
+        if (!privatePlaces) return SkipOrFail(privatePlaces);
     }
 
     void WithPlugin() { std::filesystem::copy_file(PLUGIN_LIBRARY, cd.path() / "Plugin.dll"); }
@@ -53,7 +54,10 @@ protected:
         if (child == 0) {
             if (chdir(cd.path().c_str()) != 0) _exit(126);
             // The CD stays reachable as the working folder whatever the mounts then hide.
-            if (arrangePlaces != nullptr && !(EnterPrivateMounts() && arrangePlaces())) _exit(125);
+            if (arrangePlaces != nullptr && !(EnterPrivateMounts() && arrangePlaces())) {
+                std::perror("arranging the lock's places");
+                _exit(125);
+            }
             setenv("TMPDIR", runtime.path().c_str(), 1);
             int in = open("script.txt", O_RDONLY);
             dup2(in, 0);
@@ -80,7 +84,7 @@ protected:
 
     // The single-instance lock in places of the test's own, entered before the scratch folders
     // are made in its /tmp.
-    const bool privatePlaces = EnterPrivatePlaces();
+    const Entry privatePlaces = EnterPrivatePlaces();
     ScratchDir runtime;
     bool (*arrangePlaces)() = nullptr;  // in the started copy, before its exec
     ScratchDir cd;

@@ -127,6 +127,8 @@ struct Spot {
 constexpr Spot kUsername{262, 151}, kPassword{423, 151}, kSave{309, 180}, kClose{475, 15};
 // The item list's field, the "Wireless" button, and on the wireless pane the network name and "OK".
 constexpr Spot kItems{250, 99}, kWireless{227, 50}, kSsid{355, 96}, kWirelessOk{324, 175};
+// The wireless pane's channel list.
+constexpr Spot kChannel{330, 125};
 
 // A screenshot's pixels, row by row.
 struct Picture {
@@ -164,7 +166,7 @@ Picture Shoot(const std::string& window, const fs::path& file, int left, int top
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!privatePlaces_) GTEST_SKIP() << "no private mount namespace here";
+        if (!privatePlaces_) return SkipOrFail(privatePlaces_);
         fs::copy(SAMPLE_CD, cd_, fs::copy_options::recursive);
         fs::copy_file(SETUP_PROGRAM, cd_ / "setup");
         fs::copy_file(PLUGIN_LIBRARY, cd_ / "Plugin.dll");
@@ -298,7 +300,7 @@ protected:
 
     // Setup's single-instance lock lives in places of the test's own, away from any other copy on
     // the machine; entered before the scratch folder is made in its /tmp.
-    const bool privatePlaces_ = EnterPrivatePlaces();
+    const Entry privatePlaces_ = EnterPrivatePlaces();
     ScratchDir dir_;
     fs::path cd_ = dir_.path() / "cd";
     fs::path store_ = dir_.path() / "store";
@@ -634,14 +636,14 @@ TEST_F(WindowTest, TypingAfterABoxClosedByTheMouseLandsInTheFieldThatHadTheFocus
         << FileBytes(store_ / "config.xml");
 }
 
-// On a display without window manager, with the pointer away from the box: Return and Escape
-// close it, and typing goes on in the field that had the focus.
+// On a display without window manager, with the pointer away from the box: Return, the keypad's
+// Enter and Escape close it, and typing goes on in the field that had the focus.
 TEST_F(WindowTest, ABoxTakesTheKeyboardWhereverThePointerIs) {
     auto gateway = StartGateway({});
     std::string window = StartSetupWindow();
     ASSERT_FALSE(window.empty()) << "no setup window";
     TypeAt(window, kPassword, "p");
-    for (const char* key : {"Return", "Escape"}) {
+    for (const char* key : {"Return", "KP_Enter", "Escape"}) {
         SCOPED_TRACE(key);
         ClickAt(window, kSave);  // with no user name
         ASSERT_TRUE(Eventually([] { return !VisibleWindow("^Invalid Username:$").empty(); }));
@@ -653,7 +655,7 @@ TEST_F(WindowTest, ABoxTakesTheKeyboardWhereverThePointerIs) {
     TypeAt(window, kUsername, "demo.user");
     ClickAt(window, kSave);
 
-    EXPECT_TRUE(Saved({"<username>demo.user</username>", "<password>pww</password>"}))
+    EXPECT_TRUE(Saved({"<username>demo.user</username>", "<password>pwww</password>"}))
         << FileBytes(store_ / "config.xml");
 }
 
@@ -671,6 +673,45 @@ TEST_F(WindowTest, TabInTheOpenItemListChoosesTheMarkedItemAndGoesOn) {
     ClickAt(window, kSave);
 
     EXPECT_TRUE(Saved({"<type>PPPoA</type>", "<username>demo.user</username>", "<password>secret</password>"}))
+        << FileBytes(store_ / "config.xml");
+}
+
+// With a list open, typing goes into the field and marks the first item that begins with its
+// text, whatever the case, and PageDown moves the mark a page, the rows shown less one, and stops
+// at the last item; Return chooses the marked item. On a CD with two more items "B" marks the
+// third and "Br" the fourth; from channel 6 of the 8-row channel list two pages reach 13.
+TEST_F(WindowTest, KeysInAnOpenListMarkTheItemThatReturnChooses) {
+    std::string index = FileBytes(cd_ / "English" / "index.ini");
+    const std::size_t count = index.find("ItemCount=2");
+    ASSERT_NE(count, std::string::npos);
+    index.replace(count, 11,
+                  "ItemCount=4\nTitle3=Bonded ADSL lines\nDir3=PPPoE\nTitle4=Bridge to a router of your own\n"
+                  "Dir4=Bridge");
+    const std::size_t paths = index.find("UsernamePath1=");
+    ASSERT_NE(paths, std::string::npos);
+    index.insert(paths,
+                 "UsernamePath4=gateway_config/wan/connection/ppp/username\n"
+                 "WirelessChannelPath4=gateway_config/wlan/channel\n");
+    dir_.Write("cd/English/index.ini", index);
+    std::string config = FileBytes(cd_ / "English" / "PPPoE" / "config.xml");
+    const std::size_t type = config.find("<type>PPPoE</type>");
+    ASSERT_NE(type, std::string::npos);
+    dir_.Write("cd/English/Bridge/config.xml", config.replace(type, 18, "<type>Bridge</type>"));
+
+    auto gateway = StartGateway({});
+    std::string window = StartSetup("secret");
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    ClickAt(window, kItems);
+    Keys({"F4"});
+    Type("Br");
+    Keys({"Return"});
+    ClickAt(window, kWireless);
+    ClickAt(window, kChannel);
+    Keys({"alt+Down", "Page_Down", "Page_Down", "Return"});
+    ClickAt(window, kWirelessOk);
+    ClickAt(window, kSave);
+
+    EXPECT_TRUE(Saved({"<type>Bridge</type>", "<channel>13</channel>", "<username>demo.user</username>"}))
         << FileBytes(store_ / "config.xml");
 }
 

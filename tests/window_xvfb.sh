@@ -2,10 +2,10 @@
 # The real window on a private X display, driven with xdotool: its place, size and border, its
 # taskbar entry, the English face and the CD's items, a panel button's pressed and released look,
 # the save's warning box, the wireless pane, a drag, boxes centred over the moved window, the
-# password field's mask and the selections it leaves alone, a scrolled field's left edge, the
-# close button, the message box of a CD without its index file, the drop-down lists opened by
-# mouse and by key, with their scroll bar, and boxes of long texts on the screen. Screenshots go
-# to the artifacts.
+# password field's mask and the selections it leaves alone, a scrolled field's left edge, plain
+# and selected, the close button, the message box of a CD without its index file, the drop-down
+# lists opened by mouse and by key, with their scroll bar, and boxes of long texts on the screen.
+# Screenshots go to the artifacts.
 # window_xvfb.sh <folder with setup and Plugin.dll> <sample CD> <artifacts folder>
 # Run through tests/in-private-runtime, which keeps the wizard's single-instance lock apart.
 set -euo pipefail
@@ -231,7 +231,7 @@ xdotool mousemove $((X + 169 + 10 + 10)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 
   mousemove $((X + 169 + 10 + 40)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 mousemove $((X + 60)) $((Y + 100)) \
   sleep 0.1 mouseup 1
 xdotool mousemove $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)) click 1
-xdotool type 'Secret'
+xdotool type 'Secre'
 printf 'copied before' | xclip -selection clipboard >/dev/null 2>&1
 printf 'selected before' | xclip -selection primary >/dev/null 2>&1
 xdotool mousemove $((X + 169 + 192 + 10)) $((Y + 32 + 31 + 77 + 11)) mousedown 1 \
@@ -241,10 +241,9 @@ xdotool keydown shift mousemove $((X + 169 + 192 + 30)) $((Y + 32 + 31 + 77 + 11
   mousemove $((X + 169 + 192 + 40)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 \
   mousemove $((X + 169 + 192 + 60)) $((Y + 32 + 31 + 77 + 11)) sleep 0.1 mouseup 1 keyup shift
 xdotool click --repeat 2 1
-xdotool key ctrl+a ctrl+c ctrl+Insert ctrl+x shift+Delete
-sleep 0.3
-check "clipboard after copies and cuts in the password field" "copied before" "$(xclip -o -selection clipboard)"
-check "primary selection after selecting in the password field" "selected before" "$(xclip -o -selection primary)"
+# The letter typed after the copies and cuts makes the sixth: once it shows, the window has had
+# those keys too, and the selections are read.
+xdotool key ctrl+a ctrl+c ctrl+Insert ctrl+x shift+Delete End t
 # Its text looks exactly as six asterisks typed into the plain user-name field; each field's
 # text area lies inside its 2-pixel edge, Ed_Username at 10,77 and Ed_Password at 192,77 in
 # Panel1. The focus then goes to the item list, so that no caret shows in either field.
@@ -265,6 +264,8 @@ done
 check "pixels unlike six asterisks in a plain field" 0 "$differing"
 [ "$inked" -gt 50 ] || fail "the password field shows no text ($inked pixels of text)"
 echo "ok: the password field shows its mask ($inked pixels of text)"
+check "clipboard after copies and cuts in the password field" "copied before" "$(xclip -o -selection clipboard)"
+check "primary selection after selecting in the password field" "selected before" "$(xclip -o -selection primary)"
 
 # A user name longer than its field scrolls; what is left of its first whole character stays
 # empty (the column inside the field's edge in the info colour), no character cut in half.
@@ -282,6 +283,26 @@ for _ in $(seq 30); do
 done
 [ "$right" -gt 0 ] || fail "the scrolled user name shows no text at its end"
 check "pixels of a cut character at the scrolled field's left edge" 0 "$cut"
+# A double-click there selects the one long word, the cut character with it: what covers that
+# character takes the selection's colour only in the rows of the selection's band.
+xdotool key ctrl+a
+xdotool type "$(printf 'Wm%.0s' $(seq 16))"
+xdotool mousemove $((X + 169 + 10 + 3)) $((Y + 32 + 31 + 77 + 11)) click --repeat 2 1
+# Which rows of a column in the field's text area show the selection's colour, as 0 and 1.
+selected_rows() {  # selected_rows <picture> <width> <x>
+  convert "$1" -crop "${2}x19+$3+$((32 + 31 + 77 + 2))" +repage -fill white -opaque '#000080' \
+    -fill black +opaque white -scale '1x19!' -depth 8 txt:- |
+    awk 'NR > 1 { printf "%d", $0 !~ /#000000/ }'
+}
+for _ in $(seq 30); do
+  import -window "$win" "$artifacts/selected-edge.png"
+  cover=$(selected_rows "$artifacts/selected-edge.png" 1 $((169 + 10 + 2)))
+  band=$(selected_rows "$artifacts/selected-edge.png" 120 $((169 + 10 + 2 + 20)))
+  [ "${cover#*1}" != "$cover" ] && [ "${band#*1}" != "$band" ] && break
+  sleep 0.1
+done
+[ "${band#*1}" != "$band" ] || fail "no selection in the user name after the double-click"
+check "rows of the selection's colour at the field's left edge (those of its band)" "$band" "$cover"
 # So it does once the caret has moved back: after End and thirty times Left in a name of wide
 # letters and blanks, with the focus on the item list and so no caret drawn, the first letter
 # inside the field's edge is as wide in ink as the next one.

@@ -12,7 +12,7 @@
 #include "win32/open_by_name.h"
 #include "win32/path.h"
 #include "win32/regular_file.h"
-#include "win32/tempfile_cleanup.h"
+#include "win32/tempfile_table.h"
 
 namespace {
 
@@ -31,15 +31,17 @@ int FileDescriptor(HANDLE hFile)
 }
 
 // A file that someone holds open without sharing may not be deleted either, nor anything but the
-// file made under a live temporary file's name.
-bool RemoveUnlessHeld(const char* path, const win32::FileIdentity* made)
+// file made under a live temporary file's name, which is deleted in the folder it was made in.
+bool RemoveUnlessHeld(const char* path, const win32::MadeFile* made)
 {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    const int folder = made ? made->folder : AT_FDCWD;
+    const char* name = made ? made->name : path;
+    const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return made == nullptr && ::unlink(path) == 0;
+        return made == nullptr && ::unlinkat(folder, name, 0) == 0;
     struct stat status;
     const bool deleted = (made == nullptr || (::fstat(fd, &status) == 0 && made->Is(status))) &&
-                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path) == 0;
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(folder, name, 0) == 0;
     ::close(fd);
     return deleted;
 }

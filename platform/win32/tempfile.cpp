@@ -18,7 +18,7 @@
 #include "win32/error.h"
 #include "win32/outer_user.h"
 #include "win32/path.h"
-#include "win32/tempfile_cleanup.h"
+#include "win32/tempfile_table.h"
 
 DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer)
 {

@@ -97,7 +97,9 @@ private:
     }
 
     void SelectAll() { input()->position(input()->size(), 0); }
+    // The field's whole text is selected, so that typing into the open list replaces it.
     void OpenList() {
+        SelectAll();
         std::vector<std::string> items;
         for (int i = 0; i < combo_.Items().Count(); ++i) items.push_back(Display(combo_.Items().Get(i)));
         const TFont& font = combo_.Font();
@@ -108,6 +110,15 @@ private:
     static void OnTyped(Fl_Widget*, void* data) {
         auto* self = static_cast<ComboWidget*>(data);
         Input::TextTyped(self->combo_, Utf8ToCp1254(self->input()->value()));
+        // An open list marks the first item that begins with what the field now holds.
+        if (self->list_->shown()) {
+            const TStrings& items = self->combo_.Items();
+            for (int i = 0; i < items.Count(); ++i)
+                if (BeginsWithIgnoringCase(items.Get(i), self->combo_.Text())) {
+                    self->list_->Mark(i);
+                    break;
+                }
+        }
     }
 
     TComboBox& combo_;

@@ -77,7 +77,25 @@ size_t DecodeUtf8(const std::string& text, size_t i, char32_t& cp) {
     return length;
 }
 
+// A letter's small form, the four I's taken as one.
+unsigned char Folded(unsigned char byte) {
+    if (byte == 'I' || byte == 0xDD || byte == 0xFD) return 'i';  // I İ ı
+    if (byte >= 'A' && byte <= 'Z') return static_cast<unsigned char>(byte + 0x20);
+    if (byte == 0x8A || byte == 0x8C) return static_cast<unsigned char>(byte + 0x10);  // Š Œ
+    if (byte == 0x9F) return 0xFF;                                                      // Ÿ
+    // The capitals from À to Ş, but for the multiplication sign, lie 0x20 below their small forms.
+    if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) return static_cast<unsigned char>(byte + 0x20);
+    return byte;
+}
+
 }  // namespace
+
+bool BeginsWithIgnoringCase(const std::string& text, const std::string& start) {
+    if (start.size() > text.size()) return false;
+    for (size_t i = 0; i < start.size(); ++i)
+        if (Folded(static_cast<unsigned char>(text[i])) != Folded(static_cast<unsigned char>(start[i]))) return false;
+    return true;
+}
 
 std::string Cp1254ToUtf8(const std::string& text) {
     std::string out;

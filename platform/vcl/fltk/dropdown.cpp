@@ -175,6 +175,14 @@ int DropDownList::handle(int event) {
         case FL_Down:
             Mark(marked_ + 1);
             break;
+        case FL_Page_Up:
+        case FL_Page_Down: {
+            // A page is the rows shown less one; it stops at the first and the last item.
+            const int page = std::max(1, rows_ - 1);
+            Mark(key == FL_Page_Up ? std::max(marked_ - page, 0)
+                                   : std::min(std::max(marked_, 0) + page, static_cast<int>(items_.size()) - 1));
+            break;
+        }
         case FL_Enter:
         case FL_KP_Enter:
             Close(marked_);
@@ -183,6 +191,9 @@ int DropDownList::handle(int event) {
             Close(-1);
             break;
         default:
+            // The other keys are the field's, as while the list is closed: it keeps the
+            // toolkit's focus while the list is open.
+            if (Fl_Widget* field = Fl::focus()) field->handle(FL_KEYBOARD);
             break;
         }
         return 1;

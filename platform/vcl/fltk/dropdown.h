@@ -47,6 +47,9 @@ public:
     // Closes the list choosing nothing, as Escape does.
     void Dismiss() { Close(-1); }
 
+    // Highlights the item and scrolls it into view; an index outside the list leaves the mark.
+    void Mark(int index);
+
     int handle(int event) override;
     void draw() override;
 
@@ -55,8 +58,6 @@ private:
     void Close(int chosen);
     // The item under a point of the window, or -1.
     int ItemAt(int x, int y) const;
-    // Highlights the item and scrolls it into view.
-    void Mark(int index);
     void ScrollTo(int top);
 
     std::function<void(int)> closed_;

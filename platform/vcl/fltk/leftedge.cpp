@@ -36,9 +36,18 @@ void CoverCutCharacter(const Fl_Input_& field) {
             const int at = static_cast<int>(c - text);
             const bool selected = Fl::focus() == &field && at >= std::min(field.position(), field.mark()) &&
                                   at < std::max(field.position(), field.mark());
-            Fl_Color background = selected ? field.selection_color() : field.color();
-            fl_color(field.active_r() ? background : fl_inactive(background));
-            fl_rectf(left, field.y() + Fl::box_dy(field.box()), charRight - left, field.h() - Fl::box_dh(field.box()));
+            const int top = field.y() + Fl::box_dy(field.box());
+            const int height = field.h() - Fl::box_dh(field.box());
+            fl_color(field.active_r() ? field.color() : fl_inactive(field.color()));
+            fl_rectf(left, top, charRight - left, height);
+            if (selected) {
+                // The selection's band is the line, which the toolkit centres in the field and
+                // clips to it.
+                const int line = top + (height - fl_height()) / 2;
+                const int bandTop = std::max(top, line), bandBottom = std::min(top + height, line + fl_height());
+                fl_color(field.active_r() ? field.selection_color() : fl_inactive(field.selection_color()));
+                fl_rectf(left, bandTop, charRight - left, bandBottom - bandTop);
+            }
             return;
         }
         c = next;

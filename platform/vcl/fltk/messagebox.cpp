@@ -69,6 +69,22 @@ private:
     BoxIcon icon_;
 };
 
+// The box's OK, which Return and the keypad's Enter press as a shortcut, wherever the focus is.
+class OkButton : public Fl_Button {
+public:
+    using Fl_Button::Fl_Button;
+
+    int handle(int event) override {
+        if (event == FL_SHORTCUT && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
+            (Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) == 0) {
+            simulate_key_action();
+            do_callback();
+            return 1;
+        }
+        return Fl_Button::handle(event);
+    }
+};
+
 // The box's text in its lines, drawn as they are: no "@" symbols, no "&" shortcuts.
 class TextLines : public Fl_Widget {
 public:
@@ -162,8 +178,7 @@ void ShowBox(const std::string& caption, const std::string& text, BoxIcon icon, 
     new TextLines(kMargin + iconWidth, kMargin + (bodyHeight - textHeight) / 2, textWidth, textHeight, std::move(lines),
                   font, size);
     auto* ok =
-        new Fl_Button((width - kButtonWidth) / 2, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, "OK");
-    ok->shortcut(FL_Enter);
+        new OkButton((width - kButtonWidth) / 2, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, "OK");
     ok->labelfont(font);
     ok->labelsize(size);
     ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });

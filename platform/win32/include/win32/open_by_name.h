@@ -1,14 +1,14 @@
 // Opening a file by its POSIX path, where the path may name a live temporary file
-// (win32/tempfile_cleanup.h): such a name is the process's own only while it holds the file made.
+// (win32/tempfile_table.h): such a name is the process's own only while it holds the file made.
 #pragma once
 
 #include <sys/types.h>
 
 namespace win32 {
 
-// open(2) with these flags (close-on-exec added). A live temporary file's name opens only as the
-// file made: never through a final link (ELOOP), never made anew (ENOENT), and not truncated, or
-// opened at all, when another file is in its place (EACCES).
+// open(2) with these flags (close-on-exec added). A live temporary file's name opens, in the folder
+// the file was made in, only as the file made: never through a final link (ELOOP), never made anew
+// (ENOENT), and not truncated, or opened at all, when another file is in its place (EACCES).
 int OpenByName(const char* posixPath, int flags, mode_t mode = 0);
 
 }  // namespace win32
