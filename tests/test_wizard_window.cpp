@@ -183,6 +183,10 @@ protected:
         int numbers[2];
         ASSERT_EQ(pipe(numbers), 0);
         fcntl(numbers[0], F_SETFD, FD_CLOEXEC);
+        // The server compiles its keymap into /var/lib/xkb/server-<number>.xkm, made exclusively,
+        // and the displays of other tests have the same number: this one gets the folder to itself.
+        ASSERT_TRUE(!fs::is_directory("/var/lib/xkb") || MountEmpty("/var/lib/xkb"))
+            << "no folder of its own for the display's keymap: " << std::strerror(errno);
         // Only the abstract socket, which is the namespace's own: in a fresh namespace every display
         // number looks free, and a socket file would replace the one of another display.
         display_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(numbers[1]),

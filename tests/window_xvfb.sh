@@ -38,6 +38,9 @@ check() {  # check <what> <expected> <actual>
 # A display of our own, on a number the server picks; no TCP, no socket file (the number it picks
 # may be that of a display in another network namespace, whose file it would replace), and no
 # reset (which refuses connections for a moment) each time its last client leaves.
+# The server compiles its keymap into /var/lib/xkb/server-<number>.xkm, made exclusively, and
+# displays of other tests have the same number: this one gets the folder to itself.
+if [ -d /var/lib/xkb ]; then mount -t tmpfs -o mode=755 tmpfs /var/lib/xkb; fi
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -nolisten unix -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
