@@ -7,6 +7,7 @@
 // as it does when the checkout lies in /tmp or in the home.
 #pragma once
 
+#include "read_to_the_end.h"
 #include "win32/descriptor.h"
 #include "win32/outer_user.h"
 
@@ -204,10 +205,7 @@ inline ChildOutcome InChild(const std::function<Entry()>& enter, const std::func
         _exit(body());
     }
     close(why[1]);
-    std::string failure;
-    char buffer[256];
-    for (ssize_t n; (n = read(why[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, static_cast<std::size_t>(n));
-    close(why[0]);
+    const std::string failure = ReadToTheEnd(why[0]);
     int status = 0;
     waitpid(child, &status, 0);
     if (!failure.empty()) return {-1, {failure.substr(1), failure[0] == '-'}};

@@ -1,5 +1,7 @@
 #include "simulated_gateway.h"
 
+#include "read_to_the_end.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -91,10 +93,7 @@ std::vector<std::string> SimulatedGateway::Stop()
         m_pid = -1;
     }
     if (m_output >= 0) {
-        char buffer[4096];
-        for (ssize_t n; (n = read(m_output, buffer, sizeof(buffer))) > 0;)
-            m_pending.append(buffer, static_cast<std::size_t>(n));
-        close(m_output);
+        m_pending += ReadToTheEnd(m_output);
         m_output = -1;
     }
     return SplitLines(m_pending);

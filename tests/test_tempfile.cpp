@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "read_to_the_end.h"
 #include "scratch_dir.h"
 #include "win32/crt.h"
 #include "win32/descriptor.h"
@@ -172,17 +173,6 @@ int WaitFor(pid_t child)
     int status = 0;
     waitpid(child, &status, 0);
     return status;
-}
-
-// What is written into the pipe until its last writer closes it; the reading end is closed then.
-std::string ReadToTheEnd(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
-    close(fd);
-    return text;
 }
 
 // In a forked child, optionally in a user namespace of its own (where the user is root, mapped to

@@ -2,6 +2,7 @@
 // real Plugin.dll beside it, as a user starts setup from the CD root.
 #include "jpeg_of_size.h"
 #include "private_places.h"
+#include "read_to_the_end.h"
 #include "scratch_dir.h"
 
 #include <windows.h>
@@ -67,10 +68,7 @@ protected:
             _exit(127);
         }
         close(out[1]);
-        std::string output;
-        char buffer[4096];
-        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
-        close(out[0]);
+        const std::string output = ReadToTheEnd(out[0]);
         int status = 0;
         waitpid(child, &status, 0);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};

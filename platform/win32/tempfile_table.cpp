@@ -309,9 +309,7 @@ bool FindLiveTempFile(const char* posixPath, MadeFileCopy& made)
 
 void DeleteEveryLiveTempFile()
 {
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    const AllSignalsHeld held;
     LiveTempFiles& table = ProcessTable();
     table.ending.store(true);
     for (LiveTempFile& file : table.slot) {
@@ -328,7 +326,6 @@ void DeleteEveryLiveTempFile()
             // Claimed: another thread settles the slot within a few system calls.
         }
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace win32

@@ -22,11 +22,9 @@ bool MoveFocusByTab(TWinControl& current) {
     return true;
 }
 
-// The form has no default button: Enter changes nothing in any of its controls. The toolkit
-// would take it for a shortcut that moves the focus on.
-bool IsEnter() { return Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter; }
-
 }  // namespace
+
+bool IsEnter() { return Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter; }
 
 bool IsTab() { return Fl::event_key() == FL_Tab && (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) == 0; }
 
@@ -35,6 +33,8 @@ bool TakeKey(int event) {
     if (event != FL_KEYBOARD || Fl::grab() != nullptr) return false;
     TWinControl* current = FocusedControl();
     if (current == nullptr) return false;
+    // The form has no default button: Enter changes nothing in any of its controls. The toolkit
+    // would take it for a shortcut that moves the focus on.
     if (MoveFocusByTab(*current) || IsEnter()) return true;
     ControlPeer* peer = PeerOf(*current);
     return peer != nullptr && peer->Key();

@@ -12,6 +12,7 @@
 
 #include "focus.h"
 #include "fonts.h"
+#include "peer.h"
 #include "textfit.h"
 
 namespace vcl::fltk {
@@ -75,7 +76,7 @@ public:
     using Fl_Button::Fl_Button;
 
     int handle(int event) override {
-        if (event == FL_SHORTCUT && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
+        if (event == FL_SHORTCUT && IsEnter() &&
             (Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) == 0) {
             simulate_key_action();
             do_callback();

@@ -91,6 +91,9 @@ TWinControl* FocusedControl();
 // Whether the key at hand is Tab or Shift+Tab, the keys that move the focus.
 bool IsTab();
 
+// Whether the key at hand is Return or the keypad's Enter.
+bool IsEnter();
+
 // A key for the focused control, before its widget has it: Tab and Shift+Tab move the focus to
 // the next and the previous tab stop of the form, other keys go to the control's peer. True
 // when the key was taken.
