@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -77,6 +80,9 @@ TEST(PrivatePlacesTest, ACheckoutInTheHomeStaysInView) {
 // folder there, private and empty, and the command's status its own.
 TEST(InPrivateRuntimeTest, RunsTheCommandWithTheTreesOfACheckoutInTmpInView) {
     const Checkout checkout("/tmp");
+    // Held, as the checkout laid out in the child hides a build tree in /tmp.
+    const win32::Descriptor program(open(IN_PRIVATE_RUNTIME, O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(program) << IN_PRIVATE_RUNTIME << ": " << std::strerror(errno);
     const ChildOutcome outcome = InChild([&] { return checkout.LayOut(); }, [&] {
         const std::string runtime = RuntimeFolder();
         const char* const command[] = {IN_PRIVATE_RUNTIME, checkout.source.c_str(), checkout.build.c_str(),
@@ -89,7 +95,7 @@ TEST(InPrivateRuntimeTest, RunsTheCommandWithTheTreesOfACheckoutInTmpInView) {
                                        "exit 42",
                                        "sh", checkout.source.c_str(), checkout.build.c_str(), checkout.beside.c_str(),
                                        checkout.elsewhere.c_str(), runtime.c_str(), nullptr};
-        execv(command[0], const_cast<char* const*>(command));
+        fexecve(program.get(), const_cast<char* const*>(command), environ);
         return 126;
     });
     if (!outcome.entry) return SkipOrFail(outcome.entry);
