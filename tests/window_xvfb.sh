@@ -7,7 +7,7 @@
 # lists opened by mouse and by key, with their scroll bar, and boxes of long texts on the screen.
 # Screenshots go to the artifacts.
 # window_xvfb.sh <folder with setup and Plugin.dll> <sample CD> <artifacts folder>
-# Run through tests/in-private-runtime, which keeps the wizard's single-instance lock apart.
+# Run through the build's in-private-runtime, which keeps the wizard's single-instance lock apart.
 set -euo pipefail
 bin=$1 cd_root=$2 artifacts=$3
 mkdir -p "$artifacts"
