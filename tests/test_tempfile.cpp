@@ -1082,18 +1082,25 @@ TEST_F(TempFile, DeletingALiveFileNeedsNoDescriptor)
         const int spare = open("/", O_PATH | O_CLOEXEC);
         if (held == INVALID_HANDLE_VALUE || spare < 0 || setrlimit(RLIMIT_NOFILE, &few) != 0)
             _exit(2);
-        const auto useEveryDescriptor = [spare] {
-            while (fcntl(spare, F_DUPFD_CLOEXEC, 0) >= 0) {
-            }
-            return errno == EMFILE;
+        // Only around DeleteFileA: the undefined-behaviour sanitizer needs a descriptor of its own
+        // to check CloseHandle's call.
+        std::vector<int> filling;
+        const auto withNoDescriptorFree = [&] {
+            for (int fd; (fd = fcntl(spare, F_DUPFD_CLOEXEC, 0)) >= 0;)
+                filling.push_back(fd);
+            if (errno != EMFILE)
+                _exit(2);
+            const bool deleted = DeleteFileA(name);
+            for (int fd : filling)
+                close(fd);
+            filling.clear();
+            return deleted;
         };
-        if (!useEveryDescriptor())
-            _exit(2);
-        if (DeleteFileA(name) || !fs::exists(path))
+        if (withNoDescriptorFree() || !fs::exists(path))
             _exit(3);  // deleted while open without sharing
-        if (!CloseHandle(held) || !useEveryDescriptor())
+        if (!CloseHandle(held))
             _exit(2);
-        _exit(DeleteFileA(name) && !fs::exists(path) ? 0 : 1);
+        _exit(withNoDescriptorFree() && !fs::exists(path) ? 0 : 1);
     }
     const int status = WaitFor(child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
