@@ -520,8 +520,22 @@ TEST_F(TempFile, AChildForkedBeforeItsExecDeletesOnlyItsOwnFiles)
     }
 }
 
+// Whether the process holds a descriptor on an entry of the folder (the folder itself aside: the
+// way to it is opened before each file is made, outside the table).
+bool HoldsAnEntryOf(const fs::path& folder)
+{
+    const std::string inside = folder.string() + "/";
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error).string().rfind(inside, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 // A fork while another thread makes and deletes files: the child's table is its own, with no step
-// of a thread it does not have left open, so its files are made and swept as any process's.
+// of a thread it does not have left open, so it holds none of the parent's files, and its own are
+// made and swept as any process's.
 TEST_F(TempFile, AForkWhileAnotherThreadWorksOnTheTableLeavesTheChildATableOfItsOwn)
 {
     const pid_t program = fork();
@@ -539,6 +553,8 @@ TEST_F(TempFile, AForkWhileAnotherThreadWorksOnTheTableLeavesTheChildATableOfIts
         for (int round = 0; round < 200 && failed == 0; ++round) {
             const pid_t child = fork();
             if (child == 0) {
+                if (HoldsAnEntryOf(dir_))
+                    _exit(3);
                 char own[MAX_PATH];
                 if (GetTempFileNameA(windowsDir_.c_str(), "qz", 0, own) == 0)
                     _exit(2);
@@ -940,39 +956,41 @@ TEST_F(TempFile, ThreadsOnOneNameLeaveTheTableTrue)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// The ways the system opens a temporary file by its name, each telling whether the open served.
+struct Opener {
+    const char* name;
+    bool (*opens)(const char* name);
+};
+const Opener kOpeners[] = {
+    {"CreateFileA to write",
+     [](const char* name) {
+         HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+         return file != INVALID_HANDLE_VALUE && CloseHandle(file);
+     }},
+    {"CreateFileA to read",
+     [](const char* name) {
+         HANDLE file = CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+         return file != INVALID_HANDLE_VALUE && CloseHandle(file);
+     }},
+    {"fopen to write",
+     [](const char* name) {
+         std::FILE* file = win32::fopen(name, "wb");
+         return file != nullptr && std::fclose(file) == 0;
+     }},
+    {"fopen to read",
+     [](const char* name) {
+         std::FILE* file = win32::fopen(name, "rb");
+         return file != nullptr && std::fclose(file) == 0;
+     }},
+};
+
 // A recorded name that no longer holds the file made (a link in its place, or another file moved
 // over it) opens for nothing, deletes nothing, and what is there stays as it was.
 TEST_F(TempFile, ARecordedNameOpensOnlyAsTheFileMade)
 {
-    using Opens = bool (*)(const char*);
-    struct Opener {
-        const char* name;
-        Opens opens;
-    } openers[] = {
-        {"CreateFileA to write",
-         [](const char* name) {
-             HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-             return file != INVALID_HANDLE_VALUE && CloseHandle(file);
-         }},
-        {"CreateFileA to read",
-         [](const char* name) {
-             HANDLE file = CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-             return file != INVALID_HANDLE_VALUE && CloseHandle(file);
-         }},
-        {"fopen to write",
-         [](const char* name) {
-             std::FILE* file = win32::fopen(name, "wb");
-             return file != nullptr && std::fclose(file) == 0;
-         }},
-        {"fopen to read",
-         [](const char* name) {
-             std::FILE* file = win32::fopen(name, "rb");
-             return file != nullptr && std::fclose(file) == 0;
-         }},
-    };
     const fs::path theirs = dir_ / "theirs";
     for (bool link : {true, false}) {
-        for (const Opener& opener : openers) {
+        for (const Opener& opener : kOpeners) {
             SCOPED_TRACE(std::string(opener.name) + (link ? ", a link in its place" : ", another file over it"));
             char name[MAX_PATH];
             ASSERT_NE(GetTempFileNameA(windowsDir_.c_str(), "qz", 0, name), 0u);
@@ -993,6 +1011,100 @@ TEST_F(TempFile, ARecordedNameOpensOnlyAsTheFileMade)
             fs::remove(theirs);
         }
     }
+}
+
+// A FIFO under a recorded name (opening one to write waits for a reader): every open comes back
+// at once, for nothing. Each in a child of its own, which the alarm ends if its open waits.
+TEST_F(TempFile, AFifoUnderARecordedNameKeepsNoOpenWaiting)
+{
+    for (const Opener& opener : kOpeners) {
+        SCOPED_TRACE(opener.name);
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(30);
+            char name[MAX_PATH];
+            if (GetTempFileNameA(windowsDir_.c_str(), "qz", 0, name) == 0)
+                _exit(2);
+            const std::string path = win32::ToPosixPath(name);
+            if (unlink(path.c_str()) != 0 || mkfifo(path.c_str(), 0600) != 0)
+                _exit(2);
+            _exit(opener.opens(name) ? 1 : 0);
+        }
+        const int status = WaitFor(child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            EXPECT_TRUE(fs::is_fifo(entry.path())) << entry.path();
+            fs::remove(entry.path());
+        }
+    }
+}
+
+// A recorded name opens and deletes in the folder the file was made in, wherever that folder has
+// gone: a folder put in its place, and the file under the same name there, stay as they were.
+TEST_F(TempFile, ARecordedNameOpensInTheFolderItWasMadeIn)
+{
+    const fs::path made = dir_ / "temp", moved = dir_ / "moved";
+    fs::create_directory(made);
+    char name[MAX_PATH];
+    ASSERT_NE(GetTempFileNameA(win32::ToWindowsPath(made.string()).c_str(), "qz", 0, name), 0u);
+    const fs::path file = fs::path(win32::ToPosixPath(name)).filename();
+    fs::rename(made, moved);
+    fs::create_directory(made);
+    std::ofstream(made / file) << "theirs";
+
+    std::FILE* written = win32::fopen(name, "wb");
+    ASSERT_NE(written, nullptr);
+    EXPECT_GE(std::fputs("ours", written), 0);
+    EXPECT_EQ(std::fclose(written), 0);
+    HANDLE read = CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(read, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(read, nullptr), 4u);
+    EXPECT_TRUE(CloseHandle(read));
+    EXPECT_EQ(FileBytes(moved / file), "ours");
+
+    EXPECT_TRUE(DeleteFileA(name));
+    EXPECT_TRUE(fs::is_empty(moved));
+    EXPECT_EQ(FileBytes(made / file), "theirs");
+}
+
+// With no descriptor free a live file is deleted all the same, unless it is open without sharing:
+// the record holds all that the deletion needs. In a child, whose limit may be lowered for good.
+TEST_F(TempFile, DeletingALiveFileNeedsNoDescriptor)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        char name[MAX_PATH];
+        if (GetTempFileNameA(windowsDir_.c_str(), "qz", 0, name) == 0)
+            _exit(2);
+        const std::string path = win32::ToPosixPath(name);
+        HANDLE held = CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const rlimit few = {64, 64};
+        const int spare = open("/", O_PATH | O_CLOEXEC);
+        if (held == INVALID_HANDLE_VALUE || spare < 0 || setrlimit(RLIMIT_NOFILE, &few) != 0)
+            _exit(2);
+        // Only around DeleteFileA: the undefined-behaviour sanitizer needs a descriptor of its own
+        // to check CloseHandle's call.
+        std::vector<int> filling;
+        const auto withNoDescriptorFree = [&] {
+            for (int fd; (fd = fcntl(spare, F_DUPFD_CLOEXEC, 0)) >= 0;)
+                filling.push_back(fd);
+            if (errno != EMFILE)
+                _exit(2);
+            const bool deleted = DeleteFileA(name);
+            for (int fd : filling)
+                close(fd);
+            filling.clear();
+            return deleted;
+        };
+        if (withNoDescriptorFree() || !fs::exists(path))
+            _exit(3);  // deleted while open without sharing
+        if (!CloseHandle(held))
+            _exit(2);
+        _exit(withNoDescriptorFree() && !fs::exists(path) ? 0 : 1);
+    }
+    const int status = WaitFor(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 }  // namespace

@@ -31,17 +31,22 @@ int FileDescriptor(HANDLE hFile)
 }
 
 // A file that someone holds open without sharing may not be deleted either, nor anything but the
-// file made under a live temporary file's name, which is deleted in the folder it was made in.
+// file made under a live temporary file's name, which is checked and deleted through its record's
+// hold, in the folder it was made in, so that no descriptor is needed: its lock is tried on the
+// record's own open file, which conflicts with any other opener's.
 bool RemoveUnlessHeld(const char* path, const win32::MadeFile* made)
 {
-    const int folder = made ? made->folder : AT_FDCWD;
-    const char* name = made ? made->name : path;
-    const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (made != nullptr) {
+        if (!made->StillThere() || ::flock(made->file, LOCK_EX | LOCK_NB) != 0)
+            return false;
+        const bool deleted = ::unlinkat(made->folder, made->name, 0) == 0;
+        ::flock(made->file, LOCK_UN);
+        return deleted;
+    }
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return made == nullptr && ::unlinkat(folder, name, 0) == 0;
-    struct stat status;
-    const bool deleted = (made == nullptr || (::fstat(fd, &status) == 0 && made->Is(status))) &&
-                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(folder, name, 0) == 0;
+        return ::unlink(path) == 0;
+    const bool deleted = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path) == 0;
     ::close(fd);
     return deleted;
 }

@@ -164,26 +164,18 @@ void Release(LiveTempFile& file)
     file.state.store(SlotState::Free);
 }
 
-// Makes the file under the name in the folder and holds both in `made`; false with errno when not
-// made, and then nothing made is left.
+// Makes the file under the name in the folder and holds both in `made`, the file by the descriptor
+// that made it; false with errno when not made, and then nothing made is left.
 bool MakeAndHold(int folder, const char* name, MadeFile& made)
 {
-    const Descriptor created(::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!created)
-        return false;
-    made = {::fcntl(folder, F_DUPFD_CLOEXEC, 0), name, ::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC)};
-    struct stat status;
-    const bool known = ::fstat(created.get(), &status) == 0;
-    const bool opened = made.folder >= 0 && made.file >= 0;
-    if (known && opened && made.Is(status))
+    made = {::fcntl(folder, F_DUPFD_CLOEXEC, 0), name, -1};
+    if (made.folder >= 0)
+        made.file = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made.file >= 0 && made.StillThere())
         return true;
-    // Not the file made: someone who may write in the folder put another under the name meanwhile.
-    const int error = known && opened ? EEXIST : errno;
+    // Made, but no longer under the name: someone who may write in the folder moved it meanwhile.
+    const int error = made.file >= 0 ? EEXIST : errno;
     CloseHold(made);
-    struct stat there;
-    if (!known || (::fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == status.st_dev &&
-                   there.st_ino == status.st_ino))
-        ::unlinkat(folder, name, 0);
     errno = error;
     return false;
 }

@@ -26,5 +26,6 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
 BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPVOID lpOverlapped);
 // Fails, deleting nothing, while the file is open without sharing, or when a live temporary
-// file's name no longer holds the file made.
+// file's name no longer holds the file made; a live temporary file is deleted without opening it,
+// so also when no descriptor is free.
 BOOL DeleteFileA(LPCSTR lpFileName);

@@ -20,7 +20,8 @@ namespace win32 {
 constexpr int kLiveTempFileSlots = 16;
 
 // The file made under a recorded name: the folder it was made in, its name there and the file,
-// the folder and the file open (O_PATH, close-on-exec).
+// both open, close-on-exec: the folder as it was given, the file by the descriptor that made it
+// (not O_PATH, so that a lock can be tried on it).
 struct MadeFile {
     int folder;
     const char* name;
