@@ -6,11 +6,15 @@
 #include <memory>
 #include <string>
 
-#define CURL_DISABLE_DEPRECATION
 #include <curl/curl.h>
 
+// libcurl keeps the part's address for its callbacks, so it stays where it was made.
 class ImagePart {
 public:
+    ImagePart() = default;
+    ImagePart(const ImagePart&) = delete;
+    ImagePart& operator=(const ImagePart&) = delete;
+
     // Opens the image (path in Windows form) through the platform layer, which opens a temporary
     // file's name only while it holds the file made. false when there is nothing to read.
     bool Open(const char* pszImagePath);
