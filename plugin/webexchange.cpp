@@ -13,8 +13,8 @@
 #define CURL_DISABLE_DEPRECATION
 #include <curl/curl.h>
 
+#include "imagepart.h"
 #include "mainupdate.h"
-#include "win32/path.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ struct CurlHandleCleanup {
 class FormPost {
 public:
     FormPost() = default;
-    ~FormPost() { Free(); }
+    ~FormPost() { curl_formfree(m_pFirst); }
     FormPost(const FormPost&) = delete;
     FormPost& operator=(const FormPost&) = delete;
 
@@ -73,15 +73,37 @@ public:
             throw code;
     }
     curl_httppost* Get() const { return m_pFirst; }
-    void Free()
-    {
-        curl_formfree(m_pFirst);
-        m_pFirst = m_pLast = nullptr;
-    }
 
 private:
     curl_httppost* m_pFirst = nullptr;
     curl_httppost* m_pLast = nullptr;
+};
+
+// The upload's form, its parts built as the older form interface builds them; a part that cannot be
+// built counts as a form error.
+class MimeForm {
+public:
+    explicit MimeForm(CURL* hCurl) : m_pForm(curl_mime_init(hCurl)) {}
+    ~MimeForm() { curl_mime_free(m_pForm); }
+    MimeForm(const MimeForm&) = delete;
+    MimeForm& operator=(const MimeForm&) = delete;
+
+    void AddImage(const char* pszName, ImagePart& image)
+    {
+        if (!m_pForm || !image.AddTo(m_pForm, pszName))
+            throw CURL_FORMADD_MEMORY;
+    }
+    void AddText(const char* pszName, const char* pszText)
+    {
+        curl_mimepart* pPart = m_pForm ? curl_mime_addpart(m_pForm) : nullptr;
+        if (!pPart || curl_mime_name(pPart, pszName) != CURLE_OK ||
+            curl_mime_data(pPart, pszText, CURL_ZERO_TERMINATED) != CURLE_OK)
+            throw CURL_FORMADD_MEMORY;
+    }
+    curl_mime* Get() const { return m_pForm; }
+
+private:
+    curl_mime* m_pForm;
 };
 
 // All that libcurl hands over for the current request. Header lines and trailers count against the
@@ -148,6 +170,20 @@ long ResponseCode(CURL* hCurl)
     long nStatus = 0;
     Check(curl_easy_getinfo(hCurl, CURLINFO_RESPONSE_CODE, &nStatus));
     return nStatus;
+}
+
+// The image goes from the file opened here: libcurl would open its name only while sending, and
+// send whatever the name holds by then.
+void PostImage(CURL* hCurl, const char* pszImagePath, const Reply& reply)
+{
+    ImagePart image;
+    if (!image.Open(pszImagePath))
+        throw CURLE_READ_ERROR;  // as libcurl ends a transfer whose file cannot be read
+    MimeForm form(hCurl);
+    form.AddImage("UploadFile", image);
+    form.AddText("upgrade", "Update Gateway");
+    Check(curl_easy_setopt(hCurl, CURLOPT_MIMEPOST, form.Get()));
+    CheckReply(curl_easy_perform(hCurl), reply);
 }
 
 // The block keeps older replies behind the current length, so the NUL is set anew.
@@ -247,7 +283,6 @@ int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
     char szLoginBody[kLoginBodySize];
 
     try {
-        const std::string strImageFile = win32::ToPosixPath(pszImagePath);
         ReportMessage("DETECT_DEVICE", pszIniPath);
         CURL* const h = hCurl.get();
         Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply));
@@ -281,11 +316,7 @@ int UploadConfigToGateway(const char* pszImagePath, const char* pszIniPath)
 
         ReportMessage("UPDATE_DEVICE", pszIniPath);
         Check(curl_easy_setopt(h, CURLOPT_URL, szFirmwareUrl));
-        form.Add("UploadFile", CURLFORM_FILE, strImageFile.c_str());
-        form.Add("upgrade", CURLFORM_COPYCONTENTS, "Update Gateway");
-        Check(curl_easy_setopt(h, CURLOPT_HTTPPOST, form.Get()));
-        CheckReply(curl_easy_perform(h), reply);
-        form.Free();
+        PostImage(h, pszImagePath, reply);
         if (ResponseCode(h) != 200) {
             ReportMessage("UPDATE_FAILED", pszIniPath);
             ReportText("no found update\n");

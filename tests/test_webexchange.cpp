@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -20,7 +21,9 @@
 #include "mainupdate.h"
 #include "scratch_dir.h"
 #include "simulated_gateway.h"
+#include "win32/file.h"
 #include "win32/path.h"
+#include "win32/tempfile.h"
 
 namespace fs = std::filesystem;
 
@@ -182,14 +185,6 @@ const char kDocument[] =
     "<?xml version=\"1.0\"?>\r\n<cfg><wan><user>alice</user><pass>secret</pass></wan>"
     "<wlan><enable>1</enable><ssid>home</ssid><channel>6</channel></wlan></cfg>\r\n";
 
-std::vector<std::string> g_texts;
-
-void Record(int nContext, const char* pszMessage)
-{
-    EXPECT_EQ(nContext, kContext);
-    g_texts.push_back(pszMessage);
-}
-
 // Each Message key's text is its own name, so a mixed-up key shows.
 std::string Line(const char* key)
 {
@@ -203,6 +198,17 @@ const std::string kUpdateDevice = Line("UPDATE_DEVICE");
 const std::string kUpdateOk = Line("UPDATE_OK");
 const std::string kUpdateFailed = Line("UPDATE_FAILED");
 const std::string kReboot = Line("REBOOT");
+
+std::vector<std::string> g_texts;
+std::function<void()> g_atUpdateDevice;  // run when the upload stage is reported
+
+void Record(int nContext, const char* pszMessage)
+{
+    EXPECT_EQ(nContext, kContext);
+    g_texts.push_back(pszMessage);
+    if (g_texts.back() == kUpdateDevice && g_atUpdateDevice)
+        g_atUpdateDevice();
+}
 
 std::vector<std::string> TransferError(std::vector<std::string> texts, CURLcode code)
 {
@@ -343,6 +349,13 @@ const ExchangeCase kExchangeCases[] = {
      TransferError(kAllSucceed, CURLE_GOT_NOTHING),
      -1,
      {"login", "upload", "restart", "restart"}},
+    // The image is sent whole the second time too.
+    {"UploadClosedWithoutAnswer",
+     {"--close", "upload"},
+     {},
+     TransferError({kDetectDevice, kDetectOk, kUpdateDevice}, CURLE_GOT_NOTHING),
+     -1,
+     {"login", "upload", "upload"}},
     // The connection closes inside the final reply's header lines, after an interim reply whose own
     // header section was complete.
     {"LoginCutInsideItsHeader",
@@ -428,6 +441,77 @@ TEST_P(ExchangeOutcome, TextsResultAndRequests)
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ExchangeOutcome, ::testing::ValuesIn(kExchangeCases),
                          [](const ::testing::TestParamInfo<ExchangeCase>& info) { return info.param.name; });
+
+// An image made as the save makes it, a temporary file of the process; deleted at the end, or only
+// forgotten when its name holds another file by then.
+class LiveImage {
+public:
+    explicit LiveImage(const fs::path& folder)
+    {
+        EXPECT_NE(GetTempFileNameA(win32::ToWindowsPath(folder.string()).c_str(), "cfgpak", 0, m_szPath), 0u);
+    }
+    ~LiveImage()
+    {
+        DeleteFileA(m_szPath);
+        fs::remove(Posix());
+    }
+    LiveImage(const LiveImage&) = delete;
+    LiveImage& operator=(const LiveImage&) = delete;
+
+    const char* Windows() const { return m_szPath; }
+    fs::path Posix() const { return win32::ToPosixPath(m_szPath); }
+
+private:
+    char m_szPath[MAX_PATH] = {};
+};
+
+// The upload sends the file the save made. When by then its name holds nothing, another image or a
+// link to one, none of that is sent, and the upload fails as for a file that cannot be read.
+TEST_F(Exchange, ImageNameThatNoLongerHoldsTheFileMadeSendsNothing)
+{
+    struct Case {
+        const char* name;
+        void (*replace)(const fs::path& image, const fs::path& other);
+    } cases[] = {
+        {"removed", [](const fs::path& image, const fs::path&) { fs::remove(image); }},
+        {"another image in its place",
+         [](const fs::path& image, const fs::path& other) {
+             fs::remove(image);
+             fs::copy_file(other, image);
+         }},
+        {"a link to another image",
+         [](const fs::path& image, const fs::path& other) {
+             fs::remove(image);
+             fs::create_symlink(other, image);
+         }},
+    };
+    WriteIndexIni({}, false);
+    // An image that the gateway takes as well as the one made.
+    std::string otherDocument = kDocument;
+    otherDocument.replace(otherDocument.find("alice"), 5, "other");
+    WriteFile(m_dir.path() / "other.xml", otherDocument);
+    const fs::path other = m_dir.path() / "other.tmp";
+    ASSERT_EQ(PackConfigImage(win32::ToWindowsPath((m_dir.path() / "other.xml").string()).c_str(),
+                              win32::ToWindowsPath(other.string()).c_str()),
+              0);
+    const fs::path copy = m_dir.path() / "qz1.tmp";
+    WriteFile(copy, kDocument);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveImage image(m_dir.path());
+        ASSERT_EQ(PackConfigImage(win32::ToWindowsPath(copy.string()).c_str(), image.Windows()), 0);
+        SimulatedGateway gateway(GatewayOptions({}, false));
+        g_atUpdateDevice = [&] { c.replace(image.Posix(), other); };
+        const int result = Upload(image.Windows());
+        g_atUpdateDevice = nullptr;
+        const std::vector<std::string> lines = gateway.Stop();
+
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(g_texts, TransferError({kDetectDevice, kDetectOk, kUpdateDevice}, CURLE_READ_ERROR));
+        EXPECT_EQ(Requests(lines), std::vector<std::string>{"login"});
+        EXPECT_FALSE(fs::exists(m_dir.path() / "config.xml"));
+    }
+}
 
 void PutLittleEndian(std::string& bytes, std::size_t offset, std::uint32_t value)
 {
