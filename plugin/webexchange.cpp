@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-// The exchange speaks through the library's older form interface on purpose.
+// The restart speaks through the library's older form interface on purpose; the upload needs a
+// part that can be rewound, which only the newer one has (MimeForm).
 #define CURL_DISABLE_DEPRECATION
 #include <curl/curl.h>
 
