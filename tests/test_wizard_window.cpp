@@ -903,6 +903,43 @@ TEST_P(WindowManagerTest, SwitchingToAnotherWindowClosesTheOpenItemListChoosingN
 INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest, testing::Values("openbox", "icewm"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
+// Under icewm a press on its taskbar, on the empty part or on the clock, takes neither the
+// keyboard nor a window of the wizard: the open item list closes choosing nothing, and the keyboard
+// stays with the wizard.
+TEST_F(WindowTest, APressOnIcewmsTaskbarClosesTheOpenItemListChoosingNothing) {
+    OtherWindow other;
+    Child manager({"icewm"});
+    if (!manager.Started()) GTEST_SKIP() << "icewm is not installed";
+    ASSERT_TRUE(Eventually([&] { return other.Managed(); })) << "icewm did not start";
+    // The taskbar lies along the bottom of the 800 x 600 screen: right of the buttons of the two
+    // windows, and the clock at the right end.
+    const struct {
+        const char* what;
+        Spot spot;  // on the screen
+    } presses[] = {{"the taskbar's empty part", {600, 587}}, {"the clock", {756, 587}}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.what);
+        fs::remove(store_ / "config.xml");
+        auto gateway = StartGateway({});
+        std::string window = StartSetup("secret");
+        ASSERT_FALSE(window.empty()) << "no setup window";
+        ASSERT_TRUE(Eventually([&] {
+            return Output({"xprop", "-id", window, "WM_STATE"}).find("Normal") != std::string::npos;
+        })) << "the window is not managed";
+        const std::string before = Nameless();
+        ClickAt(window, kItems);
+        Keys({"F4", "Down"});
+        ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+        Output({"xdotool", "mousemove", std::to_string(press.spot.x), std::to_string(press.spot.y), "click", "1"});
+        EXPECT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
+        EXPECT_EQ(Output({"xdotool", "getwindowfocus"}), window + "\n") << "the keyboard left the wizard";
+        ClickAt(window, kSave);
+        EXPECT_TRUE(Saved({"<type>PPPoE</type>", "<username>demo.user</username>"}))
+            << FileBytes(store_ / "config.xml");
+        setup_.reset();
+    }
+}
+
 // On a display without window manager, the window takes the keyboard when it shows, wherever the
 // pointer is: typing goes to the user name without a click, also after a box that came before the
 // window (a face that cannot be read) was closed by Return.

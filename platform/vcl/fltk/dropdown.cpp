@@ -90,7 +90,7 @@ void DropDownList::Open(const Fl_Widget& field, std::vector<std::string> items, 
 }
 
 void DropDownList::Hide() {
-    if (Fl::grab() == this) Fl::grab(nullptr);
+    ReleaseEvents(*this);
     hide();
 }
 
