@@ -903,20 +903,20 @@ TEST_P(WindowManagerTest, SwitchingToAnotherWindowClosesTheOpenItemListChoosingN
 INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest, testing::Values("openbox", "icewm"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// Under icewm a press on its taskbar, on the empty part or on the clock, takes neither the
-// keyboard nor a window of the wizard: the open item list closes choosing nothing, and the keyboard
-// stays with the wizard.
-TEST_F(WindowTest, APressOnIcewmsTaskbarClosesTheOpenItemListChoosingNothing) {
+// Under icewm a press on its taskbar, on the empty part or on the clock, or on the bare desktop
+// takes neither the keyboard nor a window of the wizard: the open item list closes choosing
+// nothing, and the keyboard stays with the wizard.
+TEST_F(WindowTest, APressOnIcewmsTaskbarOrTheDesktopClosesTheOpenItemListChoosingNothing) {
     OtherWindow other;
     Child manager({"icewm"});
     if (!manager.Started()) GTEST_SKIP() << "icewm is not installed";
     ASSERT_TRUE(Eventually([&] { return other.Managed(); })) << "icewm did not start";
     // The taskbar lies along the bottom of the 800 x 600 screen: right of the buttons of the two
-    // windows, and the clock at the right end.
+    // windows, and the clock at the right end; the wizard's window in the middle.
     const struct {
         const char* what;
         Spot spot;  // on the screen
-    } presses[] = {{"the taskbar's empty part", {600, 587}}, {"the clock", {756, 587}}};
+    } presses[] = {{"the taskbar's empty part", {600, 587}}, {"the clock", {756, 587}}, {"the desktop", {400, 500}}};
     for (const auto& press : presses) {
         SCOPED_TRACE(press.what);
         fs::remove(store_ / "config.xml");
