@@ -50,7 +50,7 @@ void GiveFocus(Fl_Widget& widget);
 // windows, only where no window manager runs. Where one runs, PressedElsewhere tells of them.
 void GrabEvents(Fl_Window& popup);
 
-// Ends what GrabEvents began, where the pop-up still has the program's events.
+// Ends what GrabEvents began: the pop-up's grab, where it still has it, and the hearing of presses.
 void ReleaseEvents(Fl_Window& popup);
 
 // Whether the system event at hand (an XEvent), while a pop-up has the program's events but not
