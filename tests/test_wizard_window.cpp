@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +130,8 @@ constexpr Spot kUsername{262, 151}, kPassword{423, 151}, kSave{309, 180}, kClose
 constexpr Spot kItems{250, 99}, kWireless{227, 50}, kSsid{355, 96}, kWirelessOk{324, 175};
 // The wireless pane's channel list.
 constexpr Spot kChannel{330, 125};
+// The second row of the open item list, which opens under its field.
+constexpr Spot kSecondItem{250, 134};
 
 // A screenshot's pixels, row by row.
 struct Picture {
@@ -252,6 +255,11 @@ protected:
         std::string windows;
         for (const std::string& id : ids) windows += id + "\n";
         return windows;
+    }
+    // The visible windows of that name.
+    static std::size_t Visible(const std::string& name) {
+        const std::string found = Output({"xdotool", "search", "--onlyvisible", "--name", name});
+        return static_cast<std::size_t>(std::count(found.begin(), found.end(), '\n'));
     }
     static std::string VisibleWindow(const std::string& name) {
         std::istringstream found(Output({"xdotool", "search", "--onlyvisible", "--name", name}));
@@ -719,6 +727,76 @@ TEST_F(WindowTest, KeysInAnOpenListMarkTheItemThatReturnChooses) {
         << FileBytes(store_ / "config.xml");
 }
 
+// With a list open, text that no item begins with, and an emptied field, mark no item: Return keeps
+// the field's text and chooses nothing, so the save asks for a configuration and the wireless
+// pane's OK for a channel; the field then still holds the text, the caret where it was.
+TEST_F(WindowTest, ReturnInAnOpenListKeepsTextThatNoItemBeginsWith) {
+    const struct {
+        const char* what;
+        std::vector<Spot> before;  // clicks that lead to the field
+        Spot field;
+        std::vector<std::string> typing;  // xdotool's arguments, with the list open
+        Spot confirm;
+        const char* box;  // the name of the box that asks for an item
+        const char* kept;
+    } cases[] = {
+        {"an item title no item begins with", {}, kItems, {"type", "pppoa"}, kSave, "^Note:$", "pppoa"},
+        {"a title typed and erased", {}, kItems, {"key", "A", "D", "BackSpace", "BackSpace"}, kSave, "^Note:$", ""},
+        {"the whole title deleted", {}, kItems, {"key", "Delete"}, kSave, "^Note:$", ""},
+        {"a channel no item begins with", {kWireless}, kChannel, {"type", "9x"}, kWirelessOk, "^setup$", "9x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string window = StartSetup("secret");
+        ASSERT_FALSE(window.empty()) << "no setup window";
+        for (const Spot& spot : c.before) ClickAt(window, spot);
+        const std::string lists = Nameless();
+        ClickAt(window, c.field);
+        Keys({"F4"});
+        ASSERT_TRUE(Eventually([&] { return Nameless() != lists; })) << "no list opened";
+        std::vector<std::string> typing = {"xdotool"};
+        typing.insert(typing.end(), c.typing.begin(), c.typing.end());
+        Output(typing);
+        Keys({"Return"});
+        ASSERT_TRUE(Eventually([&] { return Nameless() == lists; })) << "the list stays open";
+        const std::size_t boxes = Visible(c.box);
+        ClickAt(window, c.confirm);
+        EXPECT_TRUE(Eventually([&] { return Visible(c.box) > boxes; })) << "no box asks for an item";
+        Keys({"Return"});
+        ASSERT_TRUE(Eventually([&] { return Visible(c.box) == boxes; }));
+        Keys({"End"});
+        Type("q");
+        Keys({"ctrl+a", "ctrl+c"});
+        const std::string kept = std::string(c.kept) + "q";
+        EXPECT_TRUE(Eventually([&] { return Output({"xclip", "-o", "-selection", "clipboard"}) == kept; }))
+            << Output({"xclip", "-o", "-selection", "clipboard"});
+        setup_.reset();
+    }
+}
+
+// Only the left button chooses in an open list: a right or a middle click on a row leaves the list
+// open with nothing chosen, and Escape then closes it: the first item is saved.
+TEST_F(WindowTest, OnlyTheLeftButtonChoosesARowOfTheOpenList) {
+    auto gateway = StartGateway({});
+    std::string window = StartSetup("secret");
+    ASSERT_FALSE(window.empty()) << "no setup window";
+    const std::string before = Nameless();
+    ClickAt(window, kItems);
+    Keys({"F4"});
+    ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+    for (const char* button : {"3", "2"}) {
+        SCOPED_TRACE(button);
+        Output({"xdotool", "mousemove", "--window", window, std::to_string(kSecondItem.x),
+                std::to_string(kSecondItem.y), "click", button, "sleep", "0.3"});
+        EXPECT_NE(Nameless(), before) << "the list closed";
+    }
+    Keys({"Escape"});
+    ASSERT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
+    ClickAt(window, kSave);
+
+    EXPECT_TRUE(Saved({"<type>PPPoE</type>", "<username>demo.user</username>"})) << FileBytes(store_ / "config.xml");
+}
+
 // While the item list is open, the keyboard is free for the window manager's keys, and its close
 // request (Alt+F4 there) closes the list and the wizard.
 TEST_F(WindowTest, TheOpenItemListLeavesTheWindowManagerItsKeysAndItsCloseRequest) {
@@ -824,6 +902,43 @@ TEST_P(WindowManagerTest, SwitchingToAnotherWindowClosesTheOpenItemListChoosingN
 
 INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest, testing::Values("openbox", "icewm"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// Under icewm a press on its taskbar, on the empty part or on the clock, or on the bare desktop
+// takes neither the keyboard nor a window of the wizard: the open item list closes choosing
+// nothing, and the keyboard stays with the wizard.
+TEST_F(WindowTest, APressOnIcewmsTaskbarOrTheDesktopClosesTheOpenItemListChoosingNothing) {
+    OtherWindow other;
+    Child manager({"icewm"});
+    if (!manager.Started()) GTEST_SKIP() << "icewm is not installed";
+    ASSERT_TRUE(Eventually([&] { return other.Managed(); })) << "icewm did not start";
+    // The taskbar lies along the bottom of the 800 x 600 screen: right of the buttons of the two
+    // windows, and the clock at the right end; the wizard's window in the middle.
+    const struct {
+        const char* what;
+        Spot spot;  // on the screen
+    } presses[] = {{"the taskbar's empty part", {600, 587}}, {"the clock", {756, 587}}, {"the desktop", {400, 500}}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.what);
+        fs::remove(store_ / "config.xml");
+        auto gateway = StartGateway({});
+        std::string window = StartSetup("secret");
+        ASSERT_FALSE(window.empty()) << "no setup window";
+        ASSERT_TRUE(Eventually([&] {
+            return Output({"xprop", "-id", window, "WM_STATE"}).find("Normal") != std::string::npos;
+        })) << "the window is not managed";
+        const std::string before = Nameless();
+        ClickAt(window, kItems);
+        Keys({"F4", "Down"});
+        ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+        Output({"xdotool", "mousemove", std::to_string(press.spot.x), std::to_string(press.spot.y), "click", "1"});
+        EXPECT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
+        EXPECT_EQ(Output({"xdotool", "getwindowfocus"}), window + "\n") << "the keyboard left the wizard";
+        ClickAt(window, kSave);
+        EXPECT_TRUE(Saved({"<type>PPPoE</type>", "<username>demo.user</username>"}))
+            << FileBytes(store_ / "config.xml");
+        setup_.reset();
+    }
+}
 
 // On a display without window manager, the window takes the keyboard when it shows, wherever the
 // pointer is: typing goes to the user name without a click, also after a box that came before the

@@ -33,6 +33,7 @@ class FltkBackend : public Backend {
 public:
     FltkBackend() {
         Fl::event_dispatch(Dispatch);
+        Fl::add_system_handler(OnSystemEvent, nullptr);
         Fl::fatal = EndOnFatalError;
     }
 
@@ -107,6 +108,13 @@ private:
         const int taken = TakeKey(event) ? 1 : Fl::handle_(event, window);
         ReportFocus();
         return taken;
+    }
+
+    // A press that the toolkit does not see closes the list as a press outside it does.
+    static int OnSystemEvent(void* event, void*) {
+        if (PressedElsewhere(event))
+            if (auto* list = dynamic_cast<DropDownList*>(Fl::grab())) list->Dismiss();
+        return 0;
     }
 
     static Move move_;

@@ -110,14 +110,18 @@ private:
     static void OnTyped(Fl_Widget*, void* data) {
         auto* self = static_cast<ComboWidget*>(data);
         Input::TextTyped(self->combo_, Utf8ToCp1254(self->input()->value()));
-        // An open list marks the first item that begins with what the field now holds.
+        // An open list marks the first item that begins with what the field now holds, and none
+        // where no item does or the field is empty: Return then keeps what was typed.
         if (self->list_->shown()) {
+            const std::string& text = self->combo_.Text();
             const TStrings& items = self->combo_.Items();
-            for (int i = 0; i < items.Count(); ++i)
-                if (BeginsWithIgnoringCase(items.Get(i), self->combo_.Text())) {
-                    self->list_->Mark(i);
-                    break;
-                }
+            int found = -1;
+            for (int i = 0; !text.empty() && found < 0 && i < items.Count(); ++i)
+                if (BeginsWithIgnoringCase(items.Get(i), text)) found = i;
+            if (found >= 0)
+                self->list_->Mark(found);
+            else
+                self->list_->Unmark();
         }
     }
 

@@ -90,7 +90,7 @@ void DropDownList::Open(const Fl_Widget& field, std::vector<std::string> items, 
 }
 
 void DropDownList::Hide() {
-    if (Fl::grab() == this) Fl::grab(nullptr);
+    ReleaseEvents(*this);
     hide();
 }
 
@@ -114,6 +114,11 @@ void DropDownList::Mark(int index) {
     redraw();
 }
 
+void DropDownList::Unmark() {
+    marked_ = -1;
+    redraw();
+}
+
 void DropDownList::ScrollTo(int top) {
     top_ = std::clamp(top, 0, std::max(0, static_cast<int>(items_.size()) - rows_));
     scrollbar_->scrollvalue(top_, rows_, 0, static_cast<int>(items_.size()));
@@ -132,7 +137,8 @@ int DropDownList::handle(int event) {
             scrolling_ = true;
             return scrollbar_->handle(event);
         }
-        Mark(ItemAt(Fl::event_x(), Fl::event_y()));
+        // Only the left button works the rows; the others change nothing.
+        if (Fl::event_button() == FL_LEFT_MOUSE) Mark(ItemAt(Fl::event_x(), Fl::event_y()));
         return 1;
     case FL_DRAG:
     case FL_MOVE:
@@ -146,7 +152,7 @@ int DropDownList::handle(int event) {
         }
         // The release of the press that opened the list lies on the field and chooses nothing.
         const int index = ItemAt(Fl::event_x(), Fl::event_y());
-        if (index >= 0) Close(index);
+        if (index >= 0 && Fl::event_button() == FL_LEFT_MOUSE) Close(index);
         return 1;
     }
     case FL_MOUSEWHEEL:

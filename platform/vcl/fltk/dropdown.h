@@ -49,6 +49,8 @@ public:
 
     // Highlights the item and scrolls it into view; an index outside the list leaves the mark.
     void Mark(int index);
+    // Highlights no item: Return and Tab then choose none.
+    void Unmark();
 
     int handle(int event) override;
     void draw() override;

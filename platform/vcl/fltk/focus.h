@@ -47,8 +47,17 @@ void GiveFocus(Fl_Widget& widget);
 // The pop-up window gets the program's events, as the toolkit's grab routes them. The display's
 // keyboard stays with the window that has it, so that the window manager's keys (Alt+F4, Alt+Tab)
 // work as ever; the pop-up holds the display's pointer, to hear of presses in other programs'
-// windows, only where no window manager runs.
+// windows, only where no window manager runs. Where one runs, PressedElsewhere tells of them.
 void GrabEvents(Fl_Window& popup);
+
+// Ends what GrabEvents began: the pop-up's grab, where it still has it, and the hearing of presses.
+void ReleaseEvents(Fl_Window& popup);
+
+// Whether the system event at hand (an XEvent), while a pop-up has the program's events but not
+// the display's pointer, is the press of a mouse button in none of the program's windows: in
+// another program's, in one of the window manager's own (its taskbar) or on the bare desktop.
+// The toolkit hears of none of these, and the keyboard may stay where it is.
+bool PressedElsewhere(void* event);
 
 // Whether the event at hand tells that the display's keyboard focus has left the window: for
 // another window, or for another client's grab (a window manager's, for its switch key), not for
