@@ -191,10 +191,12 @@ protected:
         ASSERT_TRUE(!fs::is_directory("/var/lib/xkb") || MountEmpty("/var/lib/xkb"))
             << "no folder of its own for the display's keymap: " << std::strerror(errno);
         // Only the abstract socket, which is the namespace's own: in a fresh namespace every display
-        // number looks free, and a socket file would replace the one of another display.
+        // number looks free, and a socket file would replace the one of another display. No reset
+        // each time its last client leaves: a reset drops the clients still connecting, so that a
+        // setup starting as the test's last xdotool ends could not open the display.
         display_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(numbers[1]),
                                                                     "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                                                                    "-nolisten", "unix"});
+                                                                    "-nolisten", "unix", "-noreset"});
         close(numbers[1]);
         std::string number;
         char c;
