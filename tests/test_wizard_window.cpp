@@ -731,7 +731,7 @@ TEST_F(WindowTest, KeysInAnOpenListMarkTheItemThatReturnChooses) {
 
 // With a list open, text that no item begins with, and an emptied field, mark no item: Return keeps
 // the field's text and chooses nothing, so the save asks for a configuration and the wireless
-// pane's OK for a channel; the field then still holds the text, the caret where it was.
+// pane's OK for a channel; the field then still holds the text.
 TEST_F(WindowTest, ReturnInAnOpenListKeepsTextThatNoItemBeginsWith) {
     const struct {
         const char* what;
