@@ -191,10 +191,12 @@ protected:
         ASSERT_TRUE(!fs::is_directory("/var/lib/xkb") || MountEmpty("/var/lib/xkb"))
             << "no folder of its own for the display's keymap: " << std::strerror(errno);
         // Only the abstract socket, which is the namespace's own: in a fresh namespace every display
-        // number looks free, and a socket file would replace the one of another display.
+        // number looks free, and a socket file would replace the one of another display. No reset
+        // each time its last client leaves: a reset drops the clients still connecting, so that a
+        // setup starting as the test's last xdotool ends could not open the display.
         display_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(numbers[1]),
                                                                     "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                                                                    "-nolisten", "unix"});
+                                                                    "-nolisten", "unix", "-noreset"});
         close(numbers[1]);
         std::string number;
         char c;
@@ -308,6 +310,35 @@ protected:
         const bool saved = Saved(texts);
         setup_.reset();
         return saved;
+    }
+
+    // Under the window manager that runs: starts the gateway and setup, and once the manager has
+    // framed the window, opens its item list with the second item marked; then runs xdotool with
+    // the arguments. The list must close choosing nothing, the keyboard go where `keyboard` (of the
+    // window) tells, and the save send the first item.
+    template <class Keyboard>
+    void OpenItemListAndLeave(const std::vector<std::string>& arguments, Keyboard keyboard) {
+        fs::remove(store_ / "config.xml");
+        auto gateway = StartGateway({});
+        std::string window = StartSetup("secret");
+        ASSERT_FALSE(window.empty()) << "no setup window";
+        // Framed, and in the manager's order of windows to switch to.
+        ASSERT_TRUE(Eventually([&] {
+            return Output({"xprop", "-id", window, "WM_STATE"}).find("Normal") != std::string::npos;
+        })) << "the window is not managed";
+        const std::string before = Nameless();
+        ClickAt(window, kItems);
+        Keys({"F4", "Down"});
+        ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        Output(command);
+        EXPECT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
+        EXPECT_TRUE(Eventually([&] { return keyboard(window); })) << "the keyboard is elsewhere";
+        ClickAt(window, kSave);
+        EXPECT_TRUE(Saved({"<type>PPPoE</type>", "<username>demo.user</username>"}))
+            << FileBytes(store_ / "config.xml");
+        setup_.reset();
     }
 
     // Setup's single-instance lock lives in places of the test's own, away from any other copy on
@@ -729,7 +760,7 @@ TEST_F(WindowTest, KeysInAnOpenListMarkTheItemThatReturnChooses) {
 
 // With a list open, text that no item begins with, and an emptied field, mark no item: Return keeps
 // the field's text and chooses nothing, so the save asks for a configuration and the wireless
-// pane's OK for a channel; the field then still holds the text, the caret where it was.
+// pane's OK for a channel; the field then still holds the text.
 TEST_F(WindowTest, ReturnInAnOpenListKeepsTextThatNoItemBeginsWith) {
     const struct {
         const char* what;
@@ -876,27 +907,7 @@ TEST_P(WindowManagerTest, SwitchingToAnotherWindowClosesTheOpenItemListChoosingN
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
-        fs::remove(store_ / "config.xml");
-        auto gateway = StartGateway({});
-        std::string window = StartSetup("secret");
-        ASSERT_FALSE(window.empty()) << "no setup window";
-        // Framed, and in the manager's order of windows to switch to.
-        ASSERT_TRUE(Eventually([&] {
-            return Output({"xprop", "-id", window, "WM_STATE"}).find("Normal") != std::string::npos;
-        })) << "the window is not managed";
-        const std::string before = Nameless();
-        ClickAt(window, kItems);
-        Keys({"F4", "Down"});
-        ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
-        std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), way.switching.begin(), way.switching.end());
-        Output(command);
-        EXPECT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
-        EXPECT_TRUE(Eventually([&] { return other.HasFocus(); })) << "no switch to the other window";
-        ClickAt(window, kSave);
-        EXPECT_TRUE(Saved({"<type>PPPoE</type>", "<username>demo.user</username>"}))
-            << FileBytes(store_ / "config.xml");
-        setup_.reset();
+        OpenItemListAndLeave(way.switching, [&](const std::string&) { return other.HasFocus(); });
     }
 }
 
@@ -919,24 +930,10 @@ TEST_F(WindowTest, APressOnIcewmsTaskbarOrTheDesktopClosesTheOpenItemListChoosin
     } presses[] = {{"the taskbar's empty part", {600, 587}}, {"the clock", {756, 587}}, {"the desktop", {400, 500}}};
     for (const auto& press : presses) {
         SCOPED_TRACE(press.what);
-        fs::remove(store_ / "config.xml");
-        auto gateway = StartGateway({});
-        std::string window = StartSetup("secret");
-        ASSERT_FALSE(window.empty()) << "no setup window";
-        ASSERT_TRUE(Eventually([&] {
-            return Output({"xprop", "-id", window, "WM_STATE"}).find("Normal") != std::string::npos;
-        })) << "the window is not managed";
-        const std::string before = Nameless();
-        ClickAt(window, kItems);
-        Keys({"F4", "Down"});
-        ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
-        Output({"xdotool", "mousemove", std::to_string(press.spot.x), std::to_string(press.spot.y), "click", "1"});
-        EXPECT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
-        EXPECT_EQ(Output({"xdotool", "getwindowfocus"}), window + "\n") << "the keyboard left the wizard";
-        ClickAt(window, kSave);
-        EXPECT_TRUE(Saved({"<type>PPPoE</type>", "<username>demo.user</username>"}))
-            << FileBytes(store_ / "config.xml");
-        setup_.reset();
+        OpenItemListAndLeave({"mousemove", std::to_string(press.spot.x), std::to_string(press.spot.y), "click", "1"},
+                             [](const std::string& window) {
+                                 return Output({"xdotool", "getwindowfocus"}) == window + "\n";
+                             });
     }
 }
 
