@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -281,6 +282,17 @@ protected:
         keys.insert(keys.begin(), {"xdotool", "key", "--delay", "20"});
         Output(keys);
     }
+    // Clicks the field and opens its list with F4, then presses the keys; the nameless windows as
+    // they were before it opened, which tell when it has closed, or nothing when none opened.
+    static std::optional<std::string> OpenList(const std::string& window, Spot field,
+                                               std::vector<std::string> keys = {}) {
+        const std::string before = Nameless();
+        ClickAt(window, field);
+        keys.insert(keys.begin(), "F4");
+        Keys(keys);
+        if (!Eventually([&] { return Nameless() != before; })) return std::nullopt;
+        return before;
+    }
 
     // Waits until the saved document holds every text.
     bool Saved(const std::vector<std::string>& texts) {
@@ -326,14 +338,12 @@ protected:
         ASSERT_TRUE(Eventually([&] {
             return Output({"xprop", "-id", window, "WM_STATE"}).find("Normal") != std::string::npos;
         })) << "the window is not managed";
-        const std::string before = Nameless();
-        ClickAt(window, kItems);
-        Keys({"F4", "Down"});
-        ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+        const std::optional<std::string> before = OpenList(window, kItems, {"Down"});
+        ASSERT_TRUE(before) << "no list opened";
         std::vector<std::string> command = {"xdotool"};
         command.insert(command.end(), arguments.begin(), arguments.end());
         Output(command);
-        EXPECT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
+        EXPECT_TRUE(Eventually([&] { return Nameless() == *before; })) << "the list stays open";
         EXPECT_TRUE(Eventually([&] { return keyboard(window); })) << "the keyboard is elsewhere";
         ClickAt(window, kSave);
         EXPECT_TRUE(Saved({"<type>PPPoE</type>", "<username>demo.user</username>"}))
@@ -781,15 +791,13 @@ TEST_F(WindowTest, ReturnInAnOpenListKeepsTextThatNoItemBeginsWith) {
         std::string window = StartSetup("secret");
         ASSERT_FALSE(window.empty()) << "no setup window";
         for (const Spot& spot : c.before) ClickAt(window, spot);
-        const std::string lists = Nameless();
-        ClickAt(window, c.field);
-        Keys({"F4"});
-        ASSERT_TRUE(Eventually([&] { return Nameless() != lists; })) << "no list opened";
+        const std::optional<std::string> lists = OpenList(window, c.field);
+        ASSERT_TRUE(lists) << "no list opened";
         std::vector<std::string> typing = {"xdotool"};
         typing.insert(typing.end(), c.typing.begin(), c.typing.end());
         Output(typing);
         Keys({"Return"});
-        ASSERT_TRUE(Eventually([&] { return Nameless() == lists; })) << "the list stays open";
+        ASSERT_TRUE(Eventually([&] { return Nameless() == *lists; })) << "the list stays open";
         const std::size_t boxes = Visible(c.box);
         ClickAt(window, c.confirm);
         EXPECT_TRUE(Eventually([&] { return Visible(c.box) > boxes; })) << "no box asks for an item";
@@ -811,18 +819,16 @@ TEST_F(WindowTest, OnlyTheLeftButtonChoosesARowOfTheOpenList) {
     auto gateway = StartGateway({});
     std::string window = StartSetup("secret");
     ASSERT_FALSE(window.empty()) << "no setup window";
-    const std::string before = Nameless();
-    ClickAt(window, kItems);
-    Keys({"F4"});
-    ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+    const std::optional<std::string> before = OpenList(window, kItems);
+    ASSERT_TRUE(before) << "no list opened";
     for (const char* button : {"3", "2"}) {
         SCOPED_TRACE(button);
         Output({"xdotool", "mousemove", "--window", window, std::to_string(kSecondItem.x),
                 std::to_string(kSecondItem.y), "click", button, "sleep", "0.3"});
-        EXPECT_NE(Nameless(), before) << "the list closed";
+        EXPECT_NE(Nameless(), *before) << "the list closed";
     }
     Keys({"Escape"});
-    ASSERT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
+    ASSERT_TRUE(Eventually([&] { return Nameless() == *before; })) << "the list stays open";
     ClickAt(window, kSave);
 
     EXPECT_TRUE(Saved({"<type>PPPoE</type>", "<username>demo.user</username>"})) << FileBytes(store_ / "config.xml");
@@ -833,10 +839,8 @@ TEST_F(WindowTest, OnlyTheLeftButtonChoosesARowOfTheOpenList) {
 TEST_F(WindowTest, TheOpenItemListLeavesTheWindowManagerItsKeysAndItsCloseRequest) {
     std::string window = StartSetupWindow();
     ASSERT_FALSE(window.empty()) << "no setup window";
-    const std::string before = Nameless();
-    ClickAt(window, kItems);
-    Keys({"F4"});
-    ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+    const std::optional<std::string> before = OpenList(window, kItems);
+    ASSERT_TRUE(before) << "no list opened";
     EXPECT_TRUE(Eventually(KeyboardFree)) << "setup holds the keyboard";
     ASSERT_TRUE(RequestClose(window));
     int status = -1;
@@ -851,14 +855,12 @@ TEST_F(WindowTest, TheOpenItemListClosesWhenAnotherWindowTakesTheKeyboard) {
     auto gateway = StartGateway({});
     std::string window = StartSetup("secret");
     ASSERT_FALSE(window.empty()) << "no setup window";
-    const std::string before = Nameless();
-    ClickAt(window, kItems);
-    Keys({"F4"});
-    ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+    const std::optional<std::string> before = OpenList(window, kItems);
+    ASSERT_TRUE(before) << "no list opened";
     OtherWindow other;
     Keys({"Down"});
     ASSERT_TRUE(other.TakeFocus());
-    EXPECT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
+    EXPECT_TRUE(Eventually([&] { return Nameless() == *before; })) << "the list stays open";
     EXPECT_TRUE(other.HasFocus()) << "setup took the keyboard back";
     ClickAt(window, kSave);
 
@@ -870,16 +872,14 @@ TEST_F(WindowTest, TheOpenItemListClosesWhenAnotherWindowTakesTheKeyboard) {
 TEST_F(WindowTest, TheFieldDrawsNoCaretWhileAnotherClientGrabsTheKeyboard) {
     std::string window = StartSetupWindow();
     ASSERT_FALSE(window.empty()) << "no setup window";
-    const std::string before = Nameless();
-    ClickAt(window, kItems);
     // A caret and no selection: the click's, or End's where the open list hands it to the field.
-    Keys({"F4", "End"});
-    ASSERT_TRUE(Eventually([&] { return Nameless() != before; })) << "no list opened";
+    const std::optional<std::string> before = OpenList(window, kItems, {"End"});
+    ASSERT_TRUE(before) << "no list opened";
     ASSERT_TRUE(Eventually([&] { return CaretPixels(window) > 0; })) << "no caret with the list open";
     {
         KeyboardGrab grab;
         ASSERT_TRUE(grab.Held());
-        EXPECT_TRUE(Eventually([&] { return Nameless() == before; })) << "the list stays open";
+        EXPECT_TRUE(Eventually([&] { return Nameless() == *before; })) << "the list stays open";
         EXPECT_TRUE(Eventually([&] { return CaretPixels(window) == 0; }))
             << CaretPixels(window) << " caret pixels while another client has the keyboard";
     }
